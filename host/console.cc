@@ -1,0 +1,65 @@
+#include "host/console.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int CONSOLE_NOT_OPENED = -2;
+
+// The descriptor the console writes to; opened on first use and kept for
+// the life of the process, like the screen itself.
+int console_fd = CONSOLE_NOT_OPENED;
+
+int console_descriptor() {
+  if (console_fd == CONSOLE_NOT_OPENED) {
+    console_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (console_fd < 0)
+      console_fd = STDOUT_FILENO;
+  }
+  return console_fd;
+}
+
+}  // namespace
+
+void console_write(std::string_view text) {
+  const int fd = console_descriptor();
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return;  // a screen that cannot be written to has nobody to tell
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void console_printf(const char* format, ...) {
+  char small[512];
+  std::va_list args;
+  va_start(args, format);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  const auto size = static_cast<std::size_t>(length);
+  if (size < sizeof small) {
+    va_end(again);
+    console_write(std::string_view(small, size));
+    return;
+  }
+  // Only a very long argument (a program path, say) gets here.
+  std::vector<char> large(size + 1);
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  console_write(std::string_view(large.data(), size));
+}

@@ -1,0 +1,229 @@
+#include "host/dos_dir.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t BASE_WIDTH = 8;
+constexpr std::size_t EXT_WIDTH = 3;
+
+// One entry of the directory that can be a normal file.
+struct dir_entry {
+  std::string name;
+  std::string folded;  // the whole name in upper case
+  std::string short_key;  // upper-case BASE.EXT when the name is 8.3, else empty
+};
+
+// The current directory, read once and indexed by the two keys a plain
+// name can match by.  Only the first entry of each key counts, since the
+// first match in directory order is the one DOS reports.
+struct dir_index {
+  bool loaded = false;
+  std::vector<dir_entry> entries;
+  std::unordered_map<std::string_view, std::size_t> by_folded;
+  std::unordered_map<std::string_view, std::size_t> by_short_key;
+};
+
+dir_index directory;
+
+constexpr char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = upper(c);
+  return out;
+}
+
+struct split_name {
+  std::string_view base;
+  std::string_view ext;
+};
+
+split_name split_at_last_dot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos)
+    return {name, {}};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+// The upper-case BASE.EXT form of a name's two parts (BASE alone when the
+// extension is empty).
+std::string short_key(split_name parts) {
+  std::string key = folded(parts.base);
+  if (!parts.ext.empty()) {
+    key += '.';
+    key += folded(parts.ext);
+  }
+  return key;
+}
+
+// One 8.3 field: the pattern field, cut to its width and padded with
+// blanks, against the name's field.  "?" matches any character or the
+// padding, "*" the rest of the field.
+bool field_matches(std::string_view pattern, std::string_view name, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) {
+    const char p = i < pattern.size() ? pattern[i] : ' ';
+    if (p == '*')
+      return true;
+    const char n = i < name.size() ? name[i] : ' ';
+    if (p != '?' && upper(p) != upper(n))
+      return false;
+  }
+  return name.size() <= width;
+}
+
+bool equal_folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i]))
+      return false;
+  return true;
+}
+
+bool may_be_normal_file(const dirent* entry) {
+  if (entry->d_name[0] == '.')
+    return false;  // hidden on this host; "." and ".." too
+  switch (entry->d_type) {
+    case DT_REG:
+    case DT_LNK:
+    case DT_UNKNOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void load_directory() {
+  directory = dir_index{};
+  directory.loaded = true;
+  DIR* dir = opendir(".");
+  if (dir == nullptr)
+    return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!may_be_normal_file(entry))
+      continue;
+    dir_entry e;
+    e.name = entry->d_name;
+    e.folded = folded(e.name);
+    const split_name parts = split_at_last_dot(e.name);
+    if (parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH)
+      e.short_key = short_key(parts);
+    directory.entries.push_back(std::move(e));
+  }
+  closedir(dir);
+  // The keys are views into the entries, so they are taken only once the
+  // entries no longer move.
+  const std::size_t count = directory.entries.size();
+  directory.by_folded.reserve(count);
+  directory.by_short_key.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const dir_entry& e = directory.entries[i];
+    directory.by_folded.try_emplace(e.folded, i);
+    if (!e.short_key.empty())
+      directory.by_short_key.try_emplace(e.short_key, i);
+  }
+}
+
+// Fills the record from a name when it is, right now, a regular file.
+bool take_if_normal_file(const char* name, dos_find_record* record) {
+  struct stat st {};
+  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  const std::size_t length = std::strlen(name);
+  if (length >= sizeof record->name)
+    return false;
+  std::memcpy(record->name, name, length + 1);
+  record->size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool has_wildcard_or_blank(std::string_view pattern) {
+  return pattern.find_first_of("?* ") != std::string_view::npos;
+}
+
+// The first entry, from position start on, that matches and is a file.
+bool find_from(std::size_t start, dos_find_record* record) {
+  const std::string_view pattern = record->pattern;
+  for (std::size_t i = start; i < directory.entries.size(); ++i) {
+    const dir_entry& e = directory.entries[i];
+    if (dos_name_matches(pattern, e.name) && take_if_normal_file(e.name.c_str(), record)) {
+      record->next = i + 1;
+      return true;
+    }
+  }
+  record->next = directory.entries.size();
+  return false;
+}
+
+std::size_t index_of(const std::unordered_map<std::string_view, std::size_t>& map,
+                     const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? SIZE_MAX : it->second;
+}
+
+// A plain name: the two keys it can match by, looked up in the index.  The
+// earlier of the two entries is the first match; should it have gone since
+// the directory was read, the search goes on in directory order.
+bool find_plain(dos_find_record* record) {
+  const std::string_view pattern = record->pattern;
+  const split_name parts = split_at_last_dot(pattern);
+  const std::size_t a = index_of(directory.by_folded, folded(pattern));
+  const std::size_t b = index_of(directory.by_short_key,
+                                 short_key({parts.base.substr(0, BASE_WIDTH),
+                                            parts.ext.substr(0, EXT_WIDTH)}));
+  const std::size_t first = a < b ? a : b;
+  if (first != SIZE_MAX) {
+    if (take_if_normal_file(directory.entries[first].name.c_str(), record)) {
+      record->next = first + 1;
+      return true;
+    }
+    return find_from(first + 1, record);
+  }
+  // A file that arrived after the directory was read is found by its
+  // exact name.
+  record->next = directory.entries.size();
+  return pattern[0] != '.' && take_if_normal_file(record->pattern, record);
+}
+
+}  // namespace
+
+bool dos_name_matches(std::string_view pattern, std::string_view name) {
+  if (equal_folded(pattern, name))
+    return true;
+  const split_name p = split_at_last_dot(pattern);
+  const split_name n = split_at_last_dot(name);
+  return field_matches(p.base, n.base, BASE_WIDTH) && field_matches(p.ext, n.ext, EXT_WIDTH);
+}
+
+bool dos_find_first(const char* pattern, dos_find_record* record) {
+  record->name[0] = '\0';
+  record->size = 0;
+  record->pattern[0] = '\0';
+  record->next = 0;
+  const std::size_t length = std::strlen(pattern);
+  if (length == 0 || length >= sizeof record->pattern || std::strchr(pattern, '/') != nullptr)
+    return false;
+  std::memcpy(record->pattern, pattern, length + 1);
+  if (!directory.loaded)
+    load_directory();
+  if (has_wildcard_or_blank(pattern))
+    return find_from(0, record);
+  return find_plain(record);
+}
+
+bool dos_find_next(dos_find_record* record) {
+  if (record->pattern[0] == '\0' || !directory.loaded)
+    return false;
+  return find_from(record->next, record);
+}
+
+void dos_dir_forget() { directory = dir_index{}; }

@@ -1,0 +1,175 @@
+#include "host/dos_dir.h"
+
+#include <climits>
+#include <set>
+#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+TEST(DosNameMatches, ComparesAsDosDoes) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"*.X", "0N0001.X", true},
+      {"*.X", "0n0001.x", true},
+      {"*.X", "A.XQT", false},
+      {"*.X", "A.XQ", false},
+      {"*.X", "NOEXT", false},
+      {"*.X", "X", false},
+      {"*.X", "LONGUNIXNAME.X", true},
+      {"*.X", "odd.name.X", true},
+      {"*.XQT", "2A1B2.XQT", true},
+      {"*.XQT", "2A1B2.X", false},
+      {"*.XQT", "2A1B2.XQTS", false},
+      // The DOS name of a base longer than 8 characters is its first 8.
+      {"0XXXXXXA1234.D", "0XXXXXXA.D", true},
+      {"0XXXXXXA1234.D", "0xxxxxxa.d", true},
+      {"0XXXXXXA1234.D", "0XXXXXXA99.D", false},
+      {"0XXXXXXA1234.D", "0XXXXXXA12.D", false},
+      // ...and a Unix tool's long name that equals the whole pattern.
+      {"0XXXXXXA1234.D", "0xxxxxxa1234.d", true},
+      {"2A1B2.Dat", "2A1B2.DAT", true},
+      {"2A1B2.Dat", "2a1b2.dat", true},
+      {"2A1B2.Datum", "2A1B2.DAT", true},
+      {"2A1B2.Dat", "2A1B2.DATA", false},
+      {"2A1B2.Dat", "2A1B2.DA", false},
+      {"2A1B2.D", "2A1B2.DAT", false},
+      {"MUNGE_ERat", "MUNGE_ER", true},
+      {"MUNGE_ERat", "MUNGE_ER.D", false},
+      // "?" matches one character or the blank padding, "*" the rest.
+      {"A?", "A", true},
+      {"A?", "AB", true},
+      {"A?", "ABC", false},
+      {"?.D", "A.D", true},
+      {"A*.D", "ABCDEFGH.D", true},
+      {"A*Z.D", "ABC.D", true},
+      {"*.*", "ANY.THG", true},
+      {"2A.B.Dat", "2A.B.DAT", true},
+      {"2A1B2.Dat", "2A1B2.DAT.", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos_name_matches(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+class DirectorySearch : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+    dos_dir_forget();
+  }
+  void TearDown() override {
+    dos_dir_forget();
+    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+
+  std::set<std::string> all(const char* pattern) {
+    std::set<std::string> found;
+    dos_find_record r;
+    for (bool more = dos_find_first(pattern, &r); more; more = dos_find_next(&r))
+      found.insert(r.name);
+    return found;
+  }
+
+  temp_dir dir_;
+  std::string old_cwd_;
+};
+
+TEST_F(DirectorySearch, FindsNormalFilesOnly) {
+  write_file("A.X", "C rnews\n");
+  write_file("b.x", "");
+  write_file("C.XQT", "");
+  write_file(".HIDDEN.X", "");
+  ASSERT_EQ(mkdir("DIR.X", 0755), 0);
+  ASSERT_EQ(mkfifo("FIFO.X", 0644), 0);
+  ASSERT_EQ(symlink("A.X", "LINK.X"), 0);
+  ASSERT_EQ(symlink("NOWHERE", "DANGLING.X"), 0);
+  ASSERT_EQ(symlink("DIR.X", "DIRLINK.X"), 0);
+  EXPECT_EQ(all("*.X"), (std::set<std::string>{"A.X", "b.x", "LINK.X"}));
+  EXPECT_EQ(all("*.XQT"), (std::set<std::string>{"C.XQT"}));
+}
+
+TEST_F(DirectorySearch, AGivenNameFindsTheFileWithItsSize) {
+  write_file("2A1B2.D", std::string(850, 'x'));
+  write_file("0xxxxxxa.d", "12345");
+  write_file("3long1234567.dat", "123");
+  dos_find_record r;
+  ASSERT_TRUE(dos_find_first("2a1b2.d", &r));
+  EXPECT_STREQ(r.name, "2A1B2.D");
+  EXPECT_EQ(r.size, 850U);
+  ASSERT_TRUE(dos_find_first("0XXXXXXA1234.D", &r));
+  EXPECT_STREQ(r.name, "0xxxxxxa.d");
+  EXPECT_EQ(r.size, 5U);
+  ASSERT_TRUE(dos_find_first("3LONG1234567.Dat", &r));
+  EXPECT_STREQ(r.name, "3long1234567.dat");
+  EXPECT_FALSE(dos_find_first("2A1B2.Dat", &r));
+  EXPECT_FALSE(dos_find_first("", &r));
+}
+
+TEST_F(DirectorySearch, NamesWithASlashNeverLeaveTheDirectory) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  write_file("sub/2A1B2.D", "x");
+  write_file(dir_.path + "/../gwt-outside.D", "x");
+  dos_find_record r;
+  EXPECT_FALSE(dos_find_first("sub/2A1B2.D", &r));
+  EXPECT_FALSE(dos_find_first("../gwt-outside.D", &r));
+  EXPECT_FALSE(dos_find_first(("/" + dir_.path + "/sub/2A1B2.D").c_str(), &r));
+  EXPECT_FALSE(dos_find_first("..", &r));
+  unlink((dir_.path + "/../gwt-outside.D").c_str());
+}
+
+TEST_F(DirectorySearch, ALookupInsideAScanLeavesTheScanAlone) {
+  for (const char* name : {"1.X", "2.X", "3.X", "DATA.D"})
+    write_file(name, "");
+  std::set<std::string> scanned;
+  dos_find_record scan;
+  for (bool more = dos_find_first("*.X", &scan); more; more = dos_find_next(&scan)) {
+    scanned.insert(scan.name);
+    dos_find_record lookup;
+    EXPECT_TRUE(dos_find_first("DATA.D", &lookup));
+    EXPECT_FALSE(dos_find_first("GONE.D", &lookup));
+  }
+  EXPECT_EQ(scanned, (std::set<std::string>{"1.X", "2.X", "3.X"}));
+}
+
+TEST_F(DirectorySearch, SeesFilesThatGoOrComeAfterTheDirectoryWasRead) {
+  write_file("OLD.D", "");
+  dos_find_record r;
+  ASSERT_TRUE(dos_find_first("OLD.D", &r));
+  unlink("OLD.D");
+  EXPECT_FALSE(dos_find_first("OLD.D", &r));
+  write_file("NEW.D", "ab");
+  ASSERT_TRUE(dos_find_first("NEW.D", &r));
+  EXPECT_EQ(r.size, 2U);
+}
+
+TEST_F(DirectorySearch, AWildcardInAGivenNameFindsTheFirstMatch) {
+  write_file("AB1.D", "1");
+  dos_find_record r;
+  ASSERT_TRUE(dos_find_first("AB?.D", &r));
+  EXPECT_STREQ(r.name, "AB1.D");
+  EXPECT_FALSE(dos_find_first("AC?.D", &r));
+}
+
+TEST_F(DirectorySearch, ReportsSizesBeyond32Bits) {
+  const int fd = open("BIG.D", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 5'000'000'000LL), 0);
+  close(fd);
+  dos_find_record r;
+  ASSERT_TRUE(dos_find_first("BIG.D", &r));
+  EXPECT_EQ(r.size, 5'000'000'000ULL);
+}
+
+}  // namespace

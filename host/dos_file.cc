@@ -1,0 +1,136 @@
+#include "host/dos_file.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int CTRL_Z = 0x1A;
+
+// Opens a name for reading without ever waiting, regular files only.
+int open_regular(const char* name) {
+  const int fd = open(name, READ_FLAGS);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The first directory entry whose name equals dos_name without regard to
+// case, opened; -1 when there is none.
+int open_case_folded(const char* dos_name) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr)
+    return -1;
+  int fd = -1;
+  while (const dirent* entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, dos_name) == 0) {
+      fd = open_regular(entry->d_name);
+      break;
+    }
+  }
+  closedir(dir);
+  return fd;
+}
+
+// Fills the buffer; false at the end of the file or on a read error.
+bool refill(dos_text_file* file) {
+  for (;;) {
+    const ssize_t got = read(file->fd, file->buf, sizeof file->buf);
+    if (got > 0) {
+      file->pos = 0;
+      file->len = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      file->read_failed = true;
+    file->ended = true;
+    return false;
+  }
+}
+
+// The next byte of the file, or -1 once the file has ended.
+int next_byte(dos_text_file* file) {
+  if (file->ended)
+    return -1;
+  if (file->pos == file->len && !refill(file))
+    return -1;
+  const int c = file->buf[file->pos++];
+  if (c == CTRL_Z) {
+    file->ended = true;
+    return -1;
+  }
+  return c;
+}
+
+}  // namespace
+
+int open_dos_name(const char* dos_name) {
+  const int fd = open(dos_name, READ_FLAGS);
+  if (fd < 0)
+    return errno == ENOENT ? open_case_folded(dos_name) : -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+dos_text_file::~dos_text_file() { close_dos_text(this); }
+
+bool open_dos_text(const char* name, dos_text_file* file) {
+  close_dos_text(file);
+  const int fd = open_regular(name);
+  if (fd < 0)
+    return false;
+  // Deny-read/write: another program's exclusive hold means the file is in
+  // use, and DOS would have refused the open.  A file system without locks
+  // (EINVAL, ENOLCK, EOPNOTSUPP, ...) does not stop the reading.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return false;
+  }
+  file->fd = fd;
+  return true;
+}
+
+std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size) {
+  if (size == 0)
+    return 0;
+  std::size_t n = 0;
+  while (n + 1 < size) {
+    const int c = next_byte(file);
+    if (c < 0)
+      break;
+    if (c == '\r')
+      continue;
+    line[n++] = static_cast<char>(c);
+    if (c == '\n')
+      break;
+  }
+  line[n] = '\0';
+  return n;
+}
+
+void close_dos_text(dos_text_file* file) {
+  if (file->fd >= 0)
+    close(file->fd);
+  file->fd = -1;
+  file->ended = false;
+  file->read_failed = false;
+  file->pos = 0;
+  file->len = 0;
+}

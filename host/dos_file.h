@@ -1,0 +1,50 @@
+// Files of the current directory, opened the way the DOS tools opened them.
+//
+// Both tools only read.  Every open here is non-blocking and accepts
+// regular files only, so a FIFO or a device that carries a spool or index
+// name can never hang a run.
+#ifndef HOST_DOS_FILE_H
+#define HOST_DOS_FILE_H
+
+#include <cstddef>
+
+// Opens a file of the current directory by its DOS name for reading and
+// returns its descriptor, or -1.  DOS names ignore case: when no entry has
+// exactly that name, the first entry whose name equals it without regard
+// to case is used (a file written by a Unix tool in lower case).  Anything
+// that is not a regular file counts as not openable.
+int open_dos_name(const char* dos_name);
+
+// An execute file opened in the DOS sharing mode deny-read/write and read
+// in DOS text mode.  The sharing mode becomes an exclusive advisory lock
+// (flock), held until the file is closed.
+struct dos_text_file {
+  int fd = -1;
+  bool ended = false;  // Ctrl-Z, end of file or a read error seen
+  bool read_failed = false;
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  unsigned char buf[2048];
+
+  dos_text_file() = default;
+  dos_text_file(const dos_text_file&) = delete;
+  dos_text_file& operator=(const dos_text_file&) = delete;
+  ~dos_text_file();
+};
+
+// Opens the named file of the current directory.  False when it cannot be
+// opened, is not a regular file, or another program holds it locked.
+// Where the file system cannot lock, the file is opened all the same.
+bool open_dos_text(const char* name, dos_text_file* file);
+
+// Reads the next line as DOS text mode delivers it to fgets: carriage
+// returns are dropped, a Ctrl-Z byte ends the file, and at most size - 1
+// characters are taken, up to and including the next newline.  The line is
+// NUL-terminated.  Returns the number of characters stored, 0 at the end
+// of the file.  A read error counts as the end of the file.
+std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size);
+
+// Closes the file (and so drops its lock); the record can be reused.
+void close_dos_text(dos_text_file* file);
+
+#endif

@@ -1,0 +1,116 @@
+#include "host/dos_file.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+class InDirectory : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd_.c_str()), 0); }
+  temp_dir dir_;
+  std::string old_cwd_;
+};
+
+// Every line read_dos_line gives for the file, as C strings.
+std::vector<std::string> lines_of(const std::string& bytes) {
+  write_file("JOB.X", bytes);
+  dos_text_file file;
+  EXPECT_TRUE(open_dos_text("JOB.X", &file));
+  std::vector<std::string> lines;
+  char line[256];
+  while (read_dos_line(&file, line, sizeof line) > 0)
+    lines.emplace_back(line);
+  return lines;
+}
+
+using lines = std::vector<std::string>;
+
+TEST_F(InDirectory, ReadsLinesAsDosTextModeDoes) {
+  EXPECT_EQ(lines_of("C rnews\nF D.x\n"), (lines{"C rnews\n", "F D.x\n"}));
+  EXPECT_EQ(lines_of("C rnews\r\nF D.x\r\n"), (lines{"C rnews\n", "F D.x\n"}));
+  EXPECT_EQ(lines_of("C rn\rews\n"), (lines{"C rnews\n"}));
+  EXPECT_EQ(lines_of("C rnews\nI D.x\x1a" "F D.y\n"), (lines{"C rnews\n", "I D.x"}));
+  EXPECT_EQ(lines_of("\x1a" "C rnews\n"), (lines{}));
+  EXPECT_EQ(lines_of("no newline at end"), (lines{"no newline at end"}));
+  EXPECT_EQ(lines_of(""), (lines{}));
+  EXPECT_EQ(lines_of("\n\n"), (lines{"\n", "\n"}));
+  // A NUL byte ends the C string but not the line.
+  EXPECT_EQ(lines_of(std::string("C rn\0ews\nF x\n", 13)), (lines{"C rn", "F x\n"}));
+  // At most 255 characters a read; the rest of a long line comes next.
+  const std::string command = "C " + std::string(298, 'z') + "\n";
+  EXPECT_EQ(lines_of(command), (lines{command.substr(0, 255), command.substr(255)}));
+  // Carriage returns do not count towards the 255.
+  const std::string with_cr = "C " + std::string(253, 'y') + "\r\r\r\n";
+  EXPECT_EQ(lines_of(with_cr), (lines{"C " + std::string(253, 'y'), "\n"}));
+}
+
+TEST_F(InDirectory, ReadsAcrossBufferBoundaries) {
+  std::string bytes;
+  lines expected;
+  for (int i = 0; i < 400; ++i) {
+    const std::string line = "F D.file" + std::to_string(i) + "\n";
+    bytes += line;
+    expected.push_back(line);
+    bytes += "\r";
+  }
+  EXPECT_EQ(lines_of(bytes), expected);
+}
+
+TEST_F(InDirectory, OpensOnlyRegularFilesAndNeverBlocks) {
+  dos_text_file file;
+  EXPECT_FALSE(open_dos_text("MISSING.X", &file));
+  ASSERT_EQ(mkdir("DIR.X", 0755), 0);
+  EXPECT_FALSE(open_dos_text("DIR.X", &file));
+  ASSERT_EQ(mkfifo("FIFO.X", 0644), 0);
+  EXPECT_FALSE(open_dos_text("FIFO.X", &file));  // returns at once
+  EXPECT_EQ(file.fd, -1);
+}
+
+TEST_F(InDirectory, AFileLockedByAnotherProgramIsNotOpenedUntilReleased) {
+  write_file("JOB.X", "C rnews\n");
+  const int other = open("JOB.X", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  dos_text_file file;
+  EXPECT_FALSE(open_dos_text("JOB.X", &file));
+  close(other);
+  EXPECT_TRUE(open_dos_text("JOB.X", &file));
+  // While we hold it, another program's exclusive lock is refused.
+  const int again = open("JOB.X", O_RDONLY);
+  EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0);
+  close_dos_text(&file);
+  EXPECT_EQ(flock(again, LOCK_EX | LOCK_NB), 0);
+  close(again);
+}
+
+TEST_F(InDirectory, OpenDosNameFallsBackToAnyCaseButOnlyForMissingNames) {
+  write_file("nodelist.nlx", "ab");
+  int fd = open_dos_name("NODELIST.NLX");
+  ASSERT_GE(fd, 0);
+  close(fd);
+  // An exact name that is not a file is not openable, whatever else exists.
+  ASSERT_EQ(mkdir("NODELIST.NLX", 0755), 0);
+  EXPECT_EQ(open_dos_name("NODELIST.NLX"), -1);
+  ASSERT_EQ(mkfifo("OTHER.NLX", 0644), 0);
+  EXPECT_EQ(open_dos_name("OTHER.NLX"), -1);
+  EXPECT_EQ(open_dos_name("other.nlx"), -1);
+  EXPECT_EQ(open_dos_name("ABSENT.NLX"), -1);
+}
+
+}  // namespace

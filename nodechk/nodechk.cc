@@ -1,0 +1,201 @@
+// nodechk - is a FidoNet node listed in the nodelist index?
+//
+// usage: nodechk [fidoaddress [fidoaddress ... ]]
+//
+// For each address (zone:net/node.point@domain or a shorter form, "*" for
+// any value) it writes "Checking: zone:net/node.*  " and then "In index."
+// or " does not exist." on the console, after looking zone:net/node up in
+// NODELIST.NLX of the current directory.  A missing zone reads as zone 1.
+//
+// Exit status: 0 when every address is listed (or after the usage text),
+// 2 when at least one is not, 1 when the index cannot be opened.
+#include "nodechk/nodechk.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "host/console.h"
+#include "host/dos_file.h"
+#include "nodechk/fido_addr.h"
+
+std::FILE* nodelist_stream = nullptr;
+int nodechk_argc = 0;
+char** nodechk_argv = nullptr;
+
+namespace {
+
+constexpr int EXIT_ALL_LISTED = 0;
+constexpr int EXIT_NOT_OPENABLE = 1;
+constexpr int EXIT_SOME_UNLISTED = 2;
+
+constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
+// Words are tested this many at a time for anything that needs a closer
+// look; a chunk with nothing of interest is skipped in one step.
+constexpr std::size_t CHUNK_WORDS = 32;
+
+// Set when some address of the command line is not in the index.
+bool some_address_unlisted = false;
+
+[[noreturn]] void index_not_openable() {
+  console_write("NODELIST.NLX not in current directory or not openable.\r\n");
+  std::exit(EXIT_NOT_OPENABLE);
+}
+
+// What the scan expects of the next word.
+enum class next_word { entry, zone_number, net_number };
+
+struct scan_state {
+  std::uint16_t zone = 0;  // current zone
+  std::uint16_t net = 0;   // current net
+  next_word expect = next_word::entry;
+};
+
+enum class verdict { go_on, listed, not_listed };
+
+// One word, in its context.  A marker's number lists that net's node 0.
+verdict scan_word(scan_state* s, std::uint16_t w, std::uint16_t zone, std::uint16_t net,
+                  std::uint16_t node) {
+  switch (s->expect) {
+    case next_word::zone_number:
+      s->expect = next_word::entry;
+      s->zone = w;
+      s->net = w;
+      if (w > zone)
+        return verdict::not_listed;  // zones never decrease along the index
+      w = 0;
+      break;
+    case next_word::net_number:
+      s->expect = next_word::entry;
+      s->net = w;
+      w = 0;
+      break;
+    case next_word::entry:
+      if (w == NLX_ZONE_MARKER) {
+        s->expect = next_word::zone_number;
+        return verdict::go_on;
+      }
+      if (w == NLX_NET_MARKER) {
+        s->expect = next_word::net_number;
+        return verdict::go_on;
+      }
+      break;
+  }
+  if (s->net == net && w == node && s->zone == zone)
+    return verdict::listed;
+  return verdict::go_on;
+}
+
+// Whether a chunk of entry words holds a marker or, when the context is the
+// one asked for, the node.  Written without early exit so that the compiler
+// can vectorise it.
+bool chunk_needs_look(const std::uint16_t* words, std::uint16_t target) {
+  bool hit = false;
+  for (std::size_t i = 0; i < CHUNK_WORDS; ++i)
+    hit |= (words[i] >= NLX_NET_MARKER) | (words[i] == target);
+  return hit;
+}
+
+verdict scan_words(scan_state* s, const std::uint16_t* words, std::size_t count,
+                   std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
+  std::size_t i = 0;
+  while (i < count) {
+    if (s->expect == next_word::entry && count - i >= CHUNK_WORDS) {
+      // Outside the asked net only markers matter; 0xFFFF is one already.
+      const bool in_context = s->net == net && s->zone == zone;
+      const std::uint16_t target = in_context ? node : NLX_ZONE_MARKER;
+      if (!chunk_needs_look(words + i, target)) {
+        i += CHUNK_WORDS;
+        continue;
+      }
+    }
+    const std::size_t end = count - i < CHUNK_WORDS ? count : i + CHUNK_WORDS;
+    for (; i < end; ++i) {
+      const verdict v = scan_word(s, words[i], zone, net, node);
+      if (v != verdict::go_on)
+        return v;
+    }
+  }
+  return verdict::go_on;
+}
+
+void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* words) {
+  for (std::size_t i = 0; i < count; ++i)
+    words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+}
+
+}  // namespace
+
+int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
+  if (std::fseek(nodelist_stream, 0, SEEK_SET) != 0)
+    return 0;
+  scan_state s;
+  // A block may end in the middle of a word; its first byte is carried over
+  // to the front of the next block.
+  unsigned char bytes[NLX_BUFFER_SIZE + 1];
+  std::uint16_t words[WORDS_PER_BLOCK];
+  std::size_t carried = 0;
+  for (;;) {
+    const std::size_t got = std::fread(bytes + carried, 1, NLX_BUFFER_SIZE, nodelist_stream);
+    if (got == 0)
+      return 0;  // end of file or a read error; an odd last byte is no word
+    const std::size_t total = carried + got;
+    const std::size_t count = total / 2;
+    decode_words(bytes, count, words);
+    const verdict v = scan_words(&s, words, count, zone, net, node);
+    if (v != verdict::go_on)
+      return v == verdict::listed ? 1 : 0;
+    carried = total % 2;
+    if (carried != 0)
+      bytes[0] = bytes[total - 1];
+  }
+}
+
+int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
+  const int fd = open_dos_name(NODELIST_NAME);
+  if (fd < 0)
+    index_not_openable();
+  nodelist_stream = fdopen(fd, "rb");
+  if (nodelist_stream == nullptr) {
+    close(fd);
+    index_not_openable();
+  }
+  // The stream's own 2048-byte buffer; if it cannot be had the stream reads
+  // without one and the answer is the same.
+  (void)std::setvbuf(nodelist_stream, nullptr, _IOFBF, NLX_BUFFER_SIZE);
+  const int listed = scan_nodelist_index(zone, net, node);
+  (void)std::fclose(nodelist_stream);
+  nodelist_stream = nullptr;
+  return listed;
+}
+
+void check_addresses() {
+  fido_addr addr;
+  for (int i = 1; i < nodechk_argc; ++i) {
+    parse_fido_addr(nodechk_argv[i], &addr);
+    if (addr.zone == 0)
+      addr.zone = 1;
+    console_printf("Checking: %u:%u/%u.*  ", unsigned{addr.zone}, unsigned{addr.net},
+                   unsigned{addr.node});
+    if (nodelist_has_node(addr.zone, addr.net, addr.node) != 0) {
+      console_write("In index.\r\n");
+    } else {
+      console_write(" does not exist.\r\n");
+      some_address_unlisted = true;
+    }
+  }
+}
+
+#ifndef NODECHK_NO_MAIN
+int main(int argc, char** argv) {
+  nodechk_argc = argc;
+  nodechk_argv = argv;
+  if (argc > 1) {
+    check_addresses();
+    return some_address_unlisted ? EXIT_SOME_UNLISTED : EXIT_ALL_LISTED;
+  }
+  console_printf("Usage: %s [fidoaddress [fidoaddress ... ]]\r\n", argc > 0 ? argv[0] : "nodechk");
+  console_write(" where fidoaddress is in the form zone:net/node\r\n");
+  return EXIT_ALL_LISTED;
+}
+#endif

@@ -1,0 +1,34 @@
+// nodechk's main module: the nodelist index lookup and the command line.
+#ifndef NODECHK_NODECHK_H
+#define NODECHK_NODECHK_H
+
+#include <cstdint>
+#include <cstdio>
+
+// The index: 16-bit little-endian words.  0xFFFF and the next word set
+// the zone (and the net to the same number), 0xFFFE and the next word set
+// the net; any other word lists a node of the current zone and net.
+constexpr std::uint16_t NLX_ZONE_MARKER = 0xFFFF;
+constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
+constexpr std::size_t NLX_BUFFER_SIZE = 2048;
+constexpr char NODELIST_NAME[] = "NODELIST.NLX";
+
+// The index stream, open only during one lookup.
+extern std::FILE* nodelist_stream;
+
+// The argument vector as the program was started with it.
+extern int nodechk_argc;
+extern char** nodechk_argv;
+
+// Whether zone:net/node is listed in NODELIST.NLX of the current directory:
+// 1 or 0.  Opens, scans and closes the index; when it cannot be opened,
+// writes the message on the console and ends the process with status 1.
+int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
+
+// Scans nodelist_stream from its first word: 1 when it lists zone:net/node.
+int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
+
+// Checks every address of the argument vector and writes its verdict line.
+void check_addresses();
+
+#endif

@@ -1,0 +1,302 @@
+#include "nodechk/nodechk.h"
+
+#include <climits>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+// Runs in a fresh directory that holds the index under test.
+class IndexLookup : public testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_cwd_ = cwd;
+    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_cwd_.c_str()), 0); }
+
+  void write_index(const std::string& bytes) const { write_file(dir_.file(NODELIST_NAME), bytes); }
+
+  temp_dir dir_;
+  std::string old_cwd_;
+};
+
+struct query {
+  unsigned zone, net, node;
+  int listed;
+};
+
+struct index_case {
+  const char* what;
+  std::string bytes;
+  std::vector<query> queries;
+};
+
+TEST_F(IndexLookup, AnswersAsTheWordsSay) {
+  const index_case cases[] = {
+      {"empty index", "", {{1, 1, 0, 0}, {0, 0, 0, 0}}},
+      {"zone 1, node 5 in net 1, then net 100 with node 7",
+       le_words({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
+       {{1, 1, 0, 1}, {1, 1, 5, 1}, {1, 100, 0, 1}, {1, 100, 7, 1}, {1, 100, 5, 0}, {1, 1, 7, 0},
+        {2, 100, 7, 0}}},
+      {"zones out of order: the scan gives up at zone 2",
+       le_words({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
+       {{2, 2, 3, 1}, {1, 1, 4, 0}}},
+      {"zone numbers compare unsigned",
+       le_words({0xFFFF, 32768, 1, 0xFFFF, 32769, 2}),
+       {{1, 1, 1, 0}, {32768, 32768, 1, 1}, {32769, 32769, 2, 1}}},
+      {"a node word before any zone marker", le_words({9}), {{0, 0, 9, 1}, {1, 0, 9, 0}}},
+      {"a net marker that ends the file", le_words({0xFFFF, 1, 0xFFFE, 5}),
+       {{1, 5, 0, 1}, {1, 5, 5, 0}}},
+      {"a zone marker that ends the file", le_words({0xFFFF, 3}), {{3, 3, 0, 1}, {3, 3, 3, 0}}},
+      {"a lone zone marker at the end", le_words({0xFFFF, 1, 2, 0xFFFF}),
+       {{1, 1, 2, 1}, {1, 1, 3, 0}, {2, 2, 0, 0}}},
+      {"a lone net marker at the end", le_words({0xFFFF, 1, 2, 0xFFFE}),
+       {{1, 1, 2, 1}, {1, 0xFFFE, 0, 0}}},
+      {"line-end and end-of-file bytes are plain node words",
+       le_words({0xFFFF, 1, 0x0A0D, 0x001A}),
+       {{1, 1, 0x0A0D, 1}, {1, 1, 26, 1}}},
+      {"an odd last byte plays no part", le_words({0xFFFF, 1, 7}) + std::string(1, '\x08'),
+       {{1, 1, 7, 1}, {1, 1, 8, 0}, {1, 1, 0x0800, 0}}},
+      {"nodes 65534 and 65535 are never listed", le_words({0xFFFF, 1, 0xFFFE, 1, 0xFFFF, 1}),
+       {{1, 1, 0xFFFE, 0}, {1, 1, 0xFFFF, 0}, {1, 1, 0, 1}}},
+      {"the same node twice", le_words({0xFFFF, 1, 4, 4}), {{1, 1, 4, 1}}},
+      {"markers carry 0xFFFF and 0xFFFE as numbers", le_words({0xFFFF, 0xFFFE, 0xFFFE, 0xFFFF, 3}),
+       {{0xFFFE, 0xFFFE, 0, 1}, {0xFFFE, 0xFFFF, 0, 1}, {0xFFFE, 0xFFFF, 3, 1}}},
+      {"a zone split over two blocks resets the net",
+       le_words({0xFFFF, 1, 0xFFFE, 9, 0xFFFF, 1, 5}),
+       {{1, 1, 5, 1}, {1, 9, 5, 0}}},
+  };
+  for (const index_case& c : cases) {
+    write_index(c.bytes);
+    for (const query& q : c.queries) {
+      EXPECT_EQ(nodelist_has_node(static_cast<std::uint16_t>(q.zone),
+                                  static_cast<std::uint16_t>(q.net),
+                                  static_cast<std::uint16_t>(q.node)),
+                q.listed)
+          << c.what << ": " << q.zone << ":" << q.net << "/" << q.node;
+    }
+    EXPECT_EQ(nodelist_stream, nullptr);
+  }
+}
+
+// Word-at-a-time reading of the index, the plain way.
+int reference_scan(const std::string& bytes, std::uint16_t zone, std::uint16_t net,
+                   std::uint16_t node) {
+  std::size_t pos = 0;
+  const auto next = [&](std::uint16_t* w) {
+    if (pos + 2 > bytes.size())
+      return false;
+    *w = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[pos]) |
+                                    static_cast<unsigned char>(bytes[pos + 1]) << 8);
+    pos += 2;
+    return true;
+  };
+  std::uint16_t cur_zone = 0, cur_net = 0, w = 0;
+  while (next(&w)) {
+    if (w == 0xFFFF) {
+      if (!next(&cur_zone))
+        return 0;
+      cur_net = cur_zone;
+      w = 0;
+      if (cur_zone > zone)
+        return 0;
+    } else if (w == 0xFFFE) {
+      if (!next(&cur_net))
+        return 0;
+      w = 0;
+    }
+    if (cur_net == net && w == node && cur_zone == zone)
+      return 1;
+  }
+  return 0;
+}
+
+// Large indexes cross many 2048-byte blocks, with markers and odd lengths
+// at every position; the scan must agree with the plain reading.
+TEST_F(IndexLookup, AgreesWithWordAtATimeReadingAcrossBlocks) {
+  std::mt19937 engine(20261222);
+  const auto rng = [&engine] { return static_cast<unsigned>(engine()); };
+  for (int round = 0; round < 30; ++round) {
+    std::vector<unsigned> words;
+    unsigned zone = 1;
+    const int length = 500 + static_cast<int>(rng() % 5000);
+    for (int i = 0; i < length; ++i) {
+      const unsigned r = rng() % 100;
+      if (r < 2) {
+        zone += rng() % 2;
+        words.insert(words.end(), {0xFFFF, zone});
+      } else if (r < 8) {
+        words.insert(words.end(), {0xFFFE, rng() % 8});
+      } else {
+        words.push_back(rng() % 12);
+      }
+    }
+    std::string bytes = le_words(words);
+    if (round % 2 == 1)
+      bytes += static_cast<char>(rng() % 256);
+    if (round % 3 == 2)
+      bytes.pop_back();  // a marker's number may be cut in half
+    write_index(bytes);
+    for (int q = 0; q < 40; ++q) {
+      const auto z = static_cast<std::uint16_t>(1 + rng() % (zone + 1));
+      const auto n = static_cast<std::uint16_t>(rng() % 9);
+      const auto f = static_cast<std::uint16_t>(rng() % 13);
+      ASSERT_EQ(nodelist_has_node(z, n, f), reference_scan(bytes, z, n, f))
+          << "round " << round << " " << z << ":" << n << "/" << f;
+    }
+  }
+}
+
+TEST_F(IndexLookup, UsesALowerCaseIndexNameWhenTheDosNameIsAbsent) {
+  write_file(dir_.file("nodelist.nlx"), le_words({0xFFFF, 2, 7}));
+  EXPECT_EQ(nodelist_has_node(2, 2, 7), 1);
+}
+
+// The index is opened afresh for every lookup, so one that vanishes
+// between two lookups ends the run at the second.
+TEST_F(IndexLookup, AnIndexRemovedBetweenLookupsEndsTheProcess) {
+  write_index(le_words({0xFFFF, 1, 5}));
+  EXPECT_EXIT(
+      {
+        // Without a controlling terminal the console is standard output;
+        // send that to standard error, where the death test looks.
+        setsid();
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        if (nodelist_has_node(1, 1, 5) != 1)
+          _exit(9);
+        unlink(NODELIST_NAME);
+        nodelist_has_node(1, 1, 5);
+        _exit(8);
+      },
+      testing::ExitedWithCode(1), "^NODELIST.NLX not in current directory or not openable.\r\n$");
+}
+
+// --- The built program, as the operator runs it. ---
+
+constexpr char NOT_OPENABLE[] = "NODELIST.NLX not in current directory or not openable.\r\n";
+
+run_result nodechk(const temp_dir& dir, std::vector<std::string> args, bool terminal = true,
+                   std::string stdout_path = "") {
+  args.insert(args.begin(), NODECHK_PATH);
+  run_options options;
+  options.cwd = dir.path;
+  options.terminal = terminal;
+  options.stdout_path = std::move(stdout_path);
+  return run_program(args, options);
+}
+
+class NodechkProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    write_file(dir_.file(NODELIST_NAME), le_words({0xFFFF, 1, 0xFFFE, 2, 3, 0xFFFE, 0, 3,
+                                                   0xFFFF, 2, 0xFFFE, 250, 1012}));
+  }
+  temp_dir dir_;
+};
+
+TEST_F(NodechkProgram, WithoutAddressesShowsTheUsageWhetherOrNotTheIndexExists) {
+  const std::string usage = std::string("Usage: ") + NODECHK_PATH +
+                            " [fidoaddress [fidoaddress ... ]]\r\n"
+                            " where fidoaddress is in the form zone:net/node\r\n";
+  run_result r = nodechk(dir_, {});
+  EXPECT_EQ(r.terminal, usage);
+  EXPECT_EQ(r.status, 0);
+
+  temp_dir empty;
+  r = nodechk(empty, {});
+  EXPECT_EQ(r.terminal, usage);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(NodechkProgram, WritesOneVerdictLinePerAddressInOrder) {
+  const run_result r = nodechk(dir_, {"1:2/3", "1:2/4@fidonet", "2/3", "3", "1:2/*", "*:1/2",
+                                      "2:250/1012.5", ""});
+  EXPECT_EQ(r.terminal,
+            "Checking: 1:2/3.*  In index.\r\n"
+            "Checking: 1:2/4.*   does not exist.\r\n"
+            "Checking: 1:2/3.*  In index.\r\n"
+            "Checking: 1:0/3.*  In index.\r\n"
+            "Checking: 1:2/65535.*   does not exist.\r\n"
+            "Checking: 65535:65535/65535.*   does not exist.\r\n"
+            "Checking: 2:250/1012.*  In index.\r\n"
+            "Checking: 1:0/0.*  In index.\r\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(NodechkProgram, ExitsZeroWhenEveryAddressIsListed) {
+  const run_result r = nodechk(dir_, {"1:2/3", "2:250/1012", "1:1/0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.terminal.find("does not exist"), std::string::npos);
+}
+
+TEST_F(NodechkProgram, AMissingIndexEndsTheRunOnTheCheckingLine) {
+  temp_dir empty;
+  const run_result r = nodechk(empty, {"1:2/3", "1:2/4"});
+  EXPECT_EQ(r.terminal, std::string("Checking: 1:2/3.*  ") + NOT_OPENABLE);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(NodechkProgram, AnIndexThatIsNoRegularFileIsNotOpenableAndNeverBlocks) {
+  temp_dir as_directory;
+  ASSERT_EQ(mkdir(as_directory.file(NODELIST_NAME).c_str(), 0755), 0);
+  temp_dir as_fifo;
+  ASSERT_EQ(mkfifo(as_fifo.file(NODELIST_NAME).c_str(), 0644), 0);
+  temp_dir unreadable;
+  write_file(unreadable.file(NODELIST_NAME), le_words({0xFFFF, 1}));
+  chmod(unreadable.file(NODELIST_NAME).c_str(), 0);
+  for (const temp_dir* dir : {&as_directory, &as_fifo, &unreadable}) {
+    if (dir == &unreadable && geteuid() == 0)
+      continue;  // root reads it anyway
+    const run_result r = nodechk(*dir, {"1:1/0"});
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.terminal, std::string("Checking: 1:1/0.*  ") + NOT_OPENABLE);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(NodechkProgram, FindsALowerCaseIndexWrittenByAUnixTool) {
+  temp_dir unix_dir;
+  write_file(unix_dir.file("nodelist.nlx"), le_words({0xFFFF, 3, 0xFFFE, 33, 4}));
+  const run_result r = nodechk(unix_dir, {"3:33/4"});
+  EXPECT_EQ(r.terminal, "Checking: 3:33/4.*  In index.\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(NodechkProgram, RedirectedStandardOutputStaysEmpty) {
+  temp_dir out;
+  const std::string path = out.file("stdout.txt");
+  run_result r = nodechk(dir_, {"1:2/3"}, true, path);
+  EXPECT_EQ(r.terminal, "Checking: 1:2/3.*  In index.\r\n");
+  EXPECT_EQ(read_file(path), "");
+
+  r = nodechk(dir_, {}, true, path);
+  EXPECT_NE(r.terminal.find("Usage: "), std::string::npos);
+  EXPECT_EQ(read_file(path), "");
+}
+
+TEST_F(NodechkProgram, WithoutAControllingTerminalWritesToStandardOutput) {
+  const run_result r = nodechk(dir_, {"1:2/3", "9:9/9"}, false);
+  EXPECT_EQ(r.out, "Checking: 1:2/3.*  In index.\r\nChecking: 9:9/9.*   does not exist.\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(NodechkProgram, TakesArgumentsOfAnyBytesAndLength) {
+  const std::string long_arg = "1:2/3@" + std::string(5000, 'x');
+  const std::string odd_bytes = "1:2/3\x01\x1b[2J\xff";
+  const run_result r = nodechk(dir_, {long_arg, odd_bytes});
+  EXPECT_EQ(r.terminal, "Checking: 1:2/3.*  In index.\r\nChecking: 1:2/3.*  In index.\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace

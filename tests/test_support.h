@@ -1,0 +1,52 @@
+// Helpers shared by the tests: temporary directories, fixture files, and
+// runs of a built tool, under a pseudo-terminal or without any terminal.
+#ifndef TESTS_TEST_SUPPORT_H
+#define TESTS_TEST_SUPPORT_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh directory under $TMPDIR (or /tmp), removed with all it holds.
+struct temp_dir {
+  std::string path;
+  temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  ~temp_dir();
+  std::string file(std::string_view name) const { return path + "/" + std::string(name); }
+};
+
+void write_file(const std::string& path, std::string_view bytes);
+std::string read_file(const std::string& path);
+
+// 16-bit words, little-endian, as the nodelist index stores them.
+std::string le_words(const std::vector<unsigned>& words);
+
+struct run_options {
+  std::string cwd;               // where the tool runs; empty: unchanged
+  std::vector<std::string> env;  // the whole environment, NAME=value
+  bool terminal = false;         // a pseudo-terminal as controlling terminal
+  // In a terminal run standard output and error are the terminal unless
+  // these name a file to redirect them to.
+  std::string stdout_path;
+  std::string stderr_path;
+  int timeout_ms = 10000;
+};
+
+struct run_result {
+  std::string terminal;  // every byte the terminal received (terminal runs)
+  std::string out;       // standard output (runs without a terminal)
+  std::string err;       // standard error (runs without a terminal)
+  int status = -1;       // exit status, or -1 when the tool did not exit
+  bool timed_out = false;
+};
+
+// Runs argv[0] (a path) with the given arguments.  Without a terminal the
+// tool runs in a session of its own, so it has no controlling terminal,
+// and its standard output and error are captured apart.  A terminal run
+// puts the tool on a pseudo-terminal in raw mode, so what it writes
+// arrives byte for byte, with no line-end translation.
+run_result run_program(const std::vector<std::string>& argv, const run_options& options);
+
+#endif

@@ -1,0 +1,199 @@
+// Spool name munging.
+//
+// The spool names a file after the site it was made for, but only the
+// first few characters of the site name survive in the UUCP name, and no
+// one says how many.  So the search tries both configured site names at
+// every length from 8 down to 1, longest first, and the first hit decides
+// which site the name belongs to.  A site name shorter than the length
+// tried is padded with '-' up to that length before it is compared.
+
+#include "vesk/munger.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "host/term_text.h"
+
+namespace {
+
+constexpr std::size_t kNameSize = 256;       // vesk's size for name buffers
+constexpr std::size_t kKeyAreaSize = 128;    // where site keys are built
+constexpr std::string_view kKeyFill = "-----------------------";  // 23 hyphens
+// Longest part of a site name that fits the key area with the whole fill.
+constexpr std::size_t kKeySiteChars = kKeyAreaSize - 1 - kKeyFill.size();
+static_assert(kKeySiteChars == 104);
+constexpr std::size_t kLongestKey = 8;
+constexpr std::size_t kSiteChars = 7;        // kept of a site name
+constexpr std::size_t kPrefixChars = 2;      // "D.", "X." or "C."
+constexpr std::size_t kTailChars = 6;        // end of the rest that is weighed
+// The tail weighs six characters (1 to 32), but the case digit keeps
+// only five bits of the sum: the sixth character from the end never shows.
+constexpr unsigned kCaseDigitMask = 0x1F;
+// Case digit, '.', prefix letter and the terminating zero take four bytes
+// of the result area; the rest gets what is left.
+constexpr std::size_t kResultSize = 256;
+constexpr std::size_t kRestChars = kResultSize - 4;
+
+constexpr std::string_view kCaseDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+constexpr const char* kBogus = "BOGUS";
+constexpr const char* kMungeError = "MUNGE_ER";
+
+// Every DOS name handed out lies here until the next munge.
+char munge_result[kResultSize];
+
+// Only 'a' to 'z' count: bytes from 0x80 up are left alone whatever the
+// locale says, since the spool treats them as plain bytes.
+constexpr bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+
+constexpr char to_upper(char c) {
+  return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Length of text, but no more than limit: names may be longer than the
+// buffers they are copied into.
+std::size_t bounded_length(const char* text, std::size_t limit) {
+  std::size_t len = 0;
+  while (len < limit && text[len] != '\0') ++len;
+  return len;
+}
+
+void raise_to_upper(char* text) {
+  for (; *text != '\0'; ++text) *text = to_upper(*text);
+}
+
+// The part of a UUCP name after its two prefix characters; empty for a
+// name of two characters or fewer.
+const char* after_prefix(const char* uucp_name) {
+  const std::size_t len = bounded_length(uucp_name, kPrefixChars);
+  return uucp_name + len;
+}
+
+bool has_spool_prefix(const char* uucp_name) {
+  const char letter = to_upper(uucp_name[0]);
+  if (letter != 'D' && letter != 'X' && letter != 'C') return false;
+  return uucp_name[1] == '.';
+}
+
+// Builds in key (kKeyAreaSize bytes) the site key of length len: the site
+// name padded with the fill and cut to len characters.  Only a bounded
+// start of the name is copied, so a long name cannot overrun the area; a
+// key never reads past its eighth character anyway.
+void build_site_key(char* key, const char* site_name, std::size_t len) {
+  const std::size_t name_len = bounded_length(site_name, kKeySiteChars);
+  std::memcpy(key, site_name, name_len);
+  std::memcpy(key + name_len, kKeyFill.data(), kKeyFill.size());
+  key[len] = '\0';
+}
+
+// True when text starts with the site key of length len.  A text shorter
+// than len fails at its terminating zero, which no key holds.
+bool starts_with_site_key(const char* text, const char* site_name,
+                          std::size_t len) {
+  char key[kKeyAreaSize];
+  build_site_key(key, site_name, len);
+  return std::strncmp(text, key, len) == 0;
+}
+
+// The site name whose key matches the start of text at the greatest
+// length, remotename first at each length; nullptr when none does.
+const char* choose_site_name(const char* text, const char* remotename,
+                             const char* ourname) {
+  for (std::size_t len = kLongestKey; len > 0; --len) {
+    if (starts_with_site_key(text, remotename, len)) return remotename;
+    if (starts_with_site_key(text, ourname, len)) return ourname;
+  }
+  return nullptr;
+}
+
+// The UUCP name comes from a remote site's job file, so it may hold
+// terminal controls; the site names are the operator's own.
+void warn_no_match(const char* uucp_name, const char* remotename,
+                   const char* ourname) {
+  std::fputs("**WARNING**  TAMBRE_MUNGER(", stderr);
+  put_untrusted_text(stderr, uucp_name);
+  std::fprintf(stderr, ",%s,%s) - NO MATCH FOUND TO MUNGE!", remotename,
+               ourname);
+}
+
+std::size_t common_length(const char* a, const char* b) {
+  std::size_t i = 0;
+  while (a[i] != '\0' && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Sum of pow2(d) over the lower-case characters of the tail, d counted
+// from the tail's end.  Read before anything is raised to upper case.
+unsigned case_value(const char* tail, std::size_t tail_len) {
+  unsigned value = 0;
+  for (std::size_t d = 0; d < tail_len; ++d) {
+    const std::int16_t weight = pow2(static_cast<std::int16_t>(d));
+    if (is_lower(tail[tail_len - 1 - d]))
+      value += static_cast<unsigned>(weight);
+  }
+  return value;
+}
+
+}  // namespace
+
+const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename,
+                          const char* ourname) {
+  const char* chosen =
+      choose_site_name(after_prefix(uucp_name), remotename, ourname);
+  if (chosen == nullptr) {
+    warn_no_match(uucp_name, remotename, ourname);
+    return kMungeError;
+  }
+  // munge163 cuts its site name, so it gets a copy; only the first seven
+  // characters matter to it, so a longer name may be cut here already.
+  char site_copy[kNameSize];
+  const std::size_t len = bounded_length(chosen, kNameSize - 1);
+  std::memcpy(site_copy, chosen, len);
+  site_copy[len] = '\0';
+  return munge163(site_copy, uucp_name);
+}
+
+const char* munge163(char* site_name, const char* uucp_name) {
+  if (!has_spool_prefix(uucp_name)) return kBogus;
+  if (bounded_length(site_name, kSiteChars + 1) > kSiteChars)
+    site_name[kSiteChars] = '\0';
+
+  const char* site_part = uucp_name + kPrefixChars;
+  const char* rest_start = site_part + common_length(site_name, site_part);
+
+  // A rest longer than kRestChars cannot arise from a name of 254
+  // characters; should a caller pass a longer one, its end is dropped so
+  // that the result still fits.
+  char rest[kNameSize];
+  const std::size_t rest_len = bounded_length(rest_start, kRestChars);
+  std::memcpy(rest, rest_start, rest_len);
+  rest[rest_len] = '\0';
+
+  const std::size_t tail_len = rest_len < kTailChars ? rest_len : kTailChars;
+  const unsigned value = case_value(rest + rest_len - tail_len, tail_len);
+
+  std::size_t n = 0;
+  munge_result[n++] = kCaseDigits[value & kCaseDigitMask];
+  std::memcpy(munge_result + n, rest, rest_len);
+  n += rest_len;
+  munge_result[n++] = '.';
+  munge_result[n++] = uucp_name[0];
+  munge_result[n] = '\0';
+  raise_to_upper(munge_result);
+  return munge_result;
+}
+
+std::int16_t pow2(std::int16_t k) {
+  constexpr std::int16_t kPowers[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  // Compared unsigned, so a negative k is out of range too.
+  const auto index = static_cast<std::uint16_t>(k);
+  if (index > 7) {
+    std::fputs("Out of range in function'munge163/pow2()'\n", stderr);
+    std::fputs("        --THIS SHOULD NEVER HAPPEN--\n", stderr);
+    std::exit(1);
+  }
+  return kPowers[index];
+}

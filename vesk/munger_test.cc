@@ -1,0 +1,307 @@
+#include "vesk/munger.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MungeOutcome {
+  std::string result;
+  std::string stderr_text;
+};
+
+// Runs TAMBRE_MUNGER with stderr captured.
+MungeOutcome munge_capturing(const char* uucp_name, const char* remotename,
+                             const char* ourname) {
+  testing::internal::CaptureStderr();
+  const std::string result = TAMBRE_MUNGER(uucp_name, remotename, ourname);
+  return {result, testing::internal::GetCapturedStderr()};
+}
+
+std::string no_match_warning(const std::string& uucp_name,
+                             const std::string& remotename,
+                             const std::string& ourname) {
+  return "**WARNING**  TAMBRE_MUNGER(" + uucp_name + "," + remotename + "," +
+         ourname + ") - NO MATCH FOUND TO MUNGE!";
+}
+
+struct MungeCase {
+  const char* uucp_name;
+  const char* result;
+};
+
+// remotename feedsite, ourname oursite.  The comment on each row gives the
+// name chosen, the length matched, the rest and the case value.
+constexpr MungeCase kFeedsiteOursiteCases[] = {
+    {"D.feedsitA1b2", "2A1B2.D"},          // remote 7, A1b2, 2
+    {"X.oursiteC0042", "0C0042.X"},        // our 7, C0042, 0
+    {"D.feedsiteA1b2", "IEA1B2.D"},        // remote 8, eA1b2, 18
+    {"C.oursitN1a2B", "4N1A2B.C"},         // our 6, N1a2B, 4
+    {"D.oursitEbcdef", "VEBCDEF.D"},       // our 6, Ebcdef, 31
+    {"D.oursitEaBcdef", "FEABCDEF.D"},     // our 6, tail aBcdef, 47 -> 15
+    {"D.oursitEABcdef", "FEABCDEF.D"},     // our 6, tail ABcdef, 15
+    {"X.feedsitAbcdefg", "VABCDEFG.X"},    // remote 7, tail bcdefg, 63 -> 31
+    {"D.fxxxxxxA1234", "0XXXXXXA1234.D"},  // remote 1, tail xA1234, 32 -> 0
+    {"d.oursitex", "1X.D"},                // our 7, x, 1
+    {"D.oursit", "0.D"},                   // our 6, empty rest
+    {"D.other0A0001", "0THER0A0001.D"},    // our 1, ther0A0001, 0
+    {"Q.oursitA0001", "BOGUS"},            // our 6, prefix refused
+    {"D.zzzzzzA0001", "MUNGE_ER"},         // no match
+};
+
+TEST(TambreMunger, MapsSpoolNamesForFeedsiteAndOursite) {
+  for (const MungeCase& c : kFeedsiteOursiteCases) {
+    SCOPED_TRACE(c.uucp_name);
+    const MungeOutcome out =
+        munge_capturing(c.uucp_name, "feedsite", "oursite");
+    EXPECT_EQ(out.result, c.result);
+    const bool warns = std::strcmp(c.result, "MUNGE_ER") == 0;
+    EXPECT_EQ(out.stderr_text,
+              warns ? no_match_warning(c.uucp_name, "feedsite", "oursite")
+                    : "");
+  }
+}
+
+struct SiteCase {
+  const char* uucp_name;
+  const char* remotename;
+  const char* ourname;
+  const char* result;
+};
+
+constexpr SiteCase kSiteCases[] = {
+    // A short name is padded with '-'; the hyphens that matched stay.
+    {"D.abc-----A123", "abc", "oursite", "0-----A123.D"},
+    {"D.abcA123", "abc", "oursite", "0A123.D"},
+    // The longer match wins, whichever name gives it.
+    {"D.feedsitA1234", "feed", "feedsite", "0A1234.D"},
+    // At equal length remotename wins: ourname ab- would leave "-x".
+    {"D.ab--x", "ab", "ab-", "1--X.D"},
+    {"D.ab--x", "ab-", "ab", "1-X.D"},
+    // Site names compare case-sensitively.
+    {"D.feedsitA1b2", "FEEDSITE", "oursite", "MUNGE_ER"},
+    // No site part at all.
+    {"D.", "feedsite", "oursite", "MUNGE_ER"},
+    {"D", "feedsite", "oursite", "MUNGE_ER"},
+    {"", "feedsite", "oursite", "MUNGE_ER"},
+    // Bytes from 0x80 up are not lower case and are not raised.
+    {"D.feedsit\xE0\xC1\xFF" "b", "feedsite", "oursite", "1\xE0\xC1\xFF" "B.D"},
+    {"X.\xE9toileAb", "feedsite", "\xE9toile", "1AB.X"},
+};
+
+TEST(TambreMunger, ChoosesTheSiteNameByLongestCaseSensitiveMatch) {
+  for (const SiteCase& c : kSiteCases) {
+    SCOPED_TRACE(std::string(c.uucp_name) + " " + c.remotename + " " +
+                 c.ourname);
+    const MungeOutcome out =
+        munge_capturing(c.uucp_name, c.remotename, c.ourname);
+    EXPECT_EQ(out.result, c.result);
+    const bool warns = std::strcmp(c.result, "MUNGE_ER") == 0;
+    EXPECT_EQ(out.stderr_text,
+              warns ? no_match_warning(c.uucp_name, c.remotename, c.ourname)
+                    : "");
+  }
+}
+
+TEST(TambreMunger, FixedResultsLeaveTheLastDosNameInPlace) {
+  const char* name = TAMBRE_MUNGER("D.feedsitA1b2", "feedsite", "oursite");
+  ASSERT_STREQ(name, "2A1B2.D");
+
+  const char* bogus = TAMBRE_MUNGER("Q.oursitA0001", "feedsite", "oursite");
+  EXPECT_STREQ(bogus, "BOGUS");
+  EXPECT_NE(bogus, name);
+
+  testing::internal::CaptureStderr();
+  const char* error = TAMBRE_MUNGER("D.zzzzzzA0001", "feedsite", "oursite");
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(error, "MUNGE_ER");
+  EXPECT_NE(error, name);
+
+  EXPECT_STREQ(name, "2A1B2.D");
+  // The next DOS name goes to the same place.
+  EXPECT_EQ(TAMBRE_MUNGER("X.oursiteC0042", "feedsite", "oursite"), name);
+  EXPECT_STREQ(name, "0C0042.X");
+}
+
+TEST(TambreMunger, LongSiteNamesMatchByTheirStartAndShowWholeInTheWarning) {
+  const std::string long_remote = "feedsit" + std::string(200, 'x');
+  const std::string long_our = "oursite" + std::string(248, 'y');  // 255
+  EXPECT_EQ(munge_capturing("D.feedsitA1b2", long_remote.c_str(), "oursite")
+                .result,
+            "2A1B2.D");
+  EXPECT_EQ(munge_capturing("D.feedsitxA1", long_remote.c_str(), "oursite")
+                .result,
+            "4XA1.D");
+  EXPECT_EQ(munge_capturing("D.oursiteyb", "feedsite", long_our.c_str()).result,
+            "3YB.D");
+
+  const MungeOutcome out = munge_capturing("D.zzzzzzA0001", long_remote.c_str(),
+                                           long_our.c_str());
+  EXPECT_EQ(out.result, "MUNGE_ER");
+  EXPECT_EQ(out.stderr_text,
+            no_match_warning("D.zzzzzzA0001", long_remote, long_our));
+}
+
+TEST(TambreMunger, LongestUucpNameFitsTheResultArea) {
+  // 254 characters: prefix, seven of the site name, a rest of 245.
+  const std::string rest = std::string(244, 'A') + "b";
+  const std::string uucp_name = "D.feedsit" + rest;
+  ASSERT_EQ(uucp_name.size(), 254U);
+  EXPECT_EQ(munge_capturing(uucp_name.c_str(), "feedsite", "oursite").result,
+            "1" + std::string(244, 'A') + "B.D");
+}
+
+// Reads what the pseudo-terminal master gets until want bytes are in or
+// nothing more comes.
+std::string read_terminal(int master, std::size_t want) {
+  std::string got;
+  char buf[256];
+  while (got.size() < want) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    GTEST_SKIP() << "no pseudo-terminal";
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios mode;
+  ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
+
+  std::fflush(stderr);
+  const int saved_stderr = dup(STDERR_FILENO);
+  dup2(terminal, STDERR_FILENO);
+  const std::string result =
+      TAMBRE_MUNGER("D.zz\x1b[2J\x07zz", "feedsite", "oursite");
+  std::fflush(stderr);
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+
+  const std::string expected =
+      no_match_warning("D.zz?[2J?zz", "feedsite", "oursite");
+  EXPECT_EQ(result, "MUNGE_ER");
+  EXPECT_EQ(read_terminal(master, expected.size()), expected);
+  close(terminal);
+  close(master);
+}
+
+struct Munge163Case {
+  const char* site_name;
+  const char* uucp_name;
+  const char* result;
+};
+
+constexpr Munge163Case kMunge163Cases[] = {
+    // The common part ends at the end of the site name ...
+    {"ab", "D.abcdef", "FCDEF.D"},
+    // ... at the first difference, or is empty.
+    {"abq", "D.abcdef", "FCDEF.D"},
+    {"zz", "X.abc", "7ABC.X"},
+    // Only the first seven characters of the site name count.
+    {"feedsite", "D.feedsiteA1b2", "IEA1B2.D"},
+    // Lower-case prefix letters pass and are raised.
+    {"oursite", "x.oursiteA", "0A.X"},
+    {"oursite", "c.oursiteA", "0A.C"},
+    // Refused prefixes.
+    {"oursite", "Q.oursiteA", "BOGUS"},
+    {"oursite", "D-oursiteA", "BOGUS"},
+    {"oursite", "DDoursiteA", "BOGUS"},
+    {"oursite", "D", "BOGUS"},
+    {"oursite", "", "BOGUS"},
+};
+
+TEST(Munge163, MungesForTheGivenSiteName) {
+  for (const Munge163Case& c : kMunge163Cases) {
+    SCOPED_TRACE(std::string(c.site_name) + " " + c.uucp_name);
+    char site[256];
+    std::strcpy(site, c.site_name);
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(munge163(site, c.uucp_name), c.result);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
+TEST(Munge163, CutsItsSiteNameToSevenCharacters) {
+  char site[256] = "feedsite";
+  munge163(site, "D.feedsiteA1b2");
+  EXPECT_STREQ(site, "feedsit");
+
+  std::memset(site, 'q', 255);
+  site[255] = '\0';
+  EXPECT_STREQ(munge163(site, "D.qqqqqqqA"), "0A.D");
+  EXPECT_STREQ(site, "qqqqqqq");
+}
+
+TEST(Munge163, ResultNeverOverflowsTheResultArea) {
+  char site[256] = "zz";
+  // 254 characters and nothing in common: the rest has 252 characters and
+  // the result 255, the most the area holds.
+  const std::string longest = "D." + std::string(251, 'A') + "b";
+  EXPECT_EQ(munge163(site, longest.c_str()),
+            "1" + std::string(251, 'A') + "B.D");
+
+  // A longer name than callers pass loses the end of its rest.
+  const std::string too_long = "D." + std::string(251, 'A') + "b" +
+                               std::string(150, 'c');
+  EXPECT_EQ(munge163(site, too_long.c_str()),
+            "1" + std::string(251, 'A') + "B.D");
+}
+
+TEST(Pow2, GivesThePowersOfTwoUpToSeven) {
+  constexpr std::int16_t kExpected[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  for (std::int16_t k = 0; k < 8; ++k)
+    EXPECT_EQ(pow2(k), kExpected[k]) << "k = " << k;
+}
+
+const std::string kPow2Fault =
+    "Out of range in function'munge163/pow2()'\n"
+    "        --THIS SHOULD NEVER HAPPEN--\n";
+
+TEST(Pow2DeathTest, OutOfRangeEndsTheProgramWithStatusOne) {
+  const testing::Matcher<const std::string&> fault_text(kPow2Fault);
+  EXPECT_EXIT(pow2(8), testing::ExitedWithCode(1), fault_text);
+  EXPECT_EXIT(pow2(-1), testing::ExitedWithCode(1), fault_text);
+}
+
+TEST(Pow2DeathTest, OutOfRangeFlushesBufferedOutputOnTheWayOut) {
+  char path[] = "/tmp/pow2_flush_XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        if (std::freopen(path, "w", stdout) == nullptr) std::_Exit(2);
+        std::setvbuf(stdout, nullptr, _IOFBF, 512);
+        std::fputs("pending row", stdout);
+        pow2(8);
+      },
+      testing::ExitedWithCode(1), "");
+
+  char buf[64] = {};
+  std::FILE* f = std::fopen(path, "r");
+  ASSERT_NE(f, nullptr);
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::remove(path);
+  EXPECT_EQ(std::string(buf, n), "pending row");
+}
+
+}  // namespace
