@@ -1,0 +1,360 @@
+// The built vesk, run in temporary spool directories.
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+constexpr char INBOUND_HEADER[] =
+    "Data File       Size Command                           *.X    (Inbound)\n"
+    "---------------+----+--------------------------------------------------\n";
+constexpr char OUTBOUND_HEADER[] =
+    "Data File       Size Command                           *.XQT (Outbound)\n"
+    "---------------+----+--------------------------------------------------\n";
+constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)\n";
+const std::vector<std::string> BOTH_NAMES = {"MYSITE=oursite", "MYFEED=feedsite"};
+
+// A row as the listing prints it.
+std::string row(const std::string& name, unsigned long long size, const std::string& command) {
+  std::string padded = name;
+  if (padded.size() < 12)
+    padded.resize(12, ' ');
+  std::string size_text = std::to_string(size);
+  if (size_text.size() < 7)
+    size_text.insert(0, 7 - size_text.size(), ' ');
+  return padded + " " + size_text + " " + command + "\n";
+}
+
+std::string missing_row(const std::string& name) {
+  std::string padded = name;
+  if (padded.size() < 12)
+    padded.resize(12, ' ');
+  return padded + " " + NOT_FOUND;
+}
+
+run_result vesk(const temp_dir& spool, std::vector<std::string> args,
+                std::vector<std::string> env = BOTH_NAMES) {
+  args.insert(args.begin(), VESK_PATH);
+  run_options options;
+  options.cwd = spool.path;
+  options.env = std::move(env);
+  return run_program(args, options);
+}
+
+// --- The command line ---
+
+TEST(VeskCommandLine, UsageTextDependsOnlyOnWhichVariablesArePresent) {
+  const std::string usage =
+      "Usage:   VESK [in/out] remotename ourname\n"
+      "         where remotename and ourname are the uucp names used for spooling\n";
+  const std::string hints = "\nYou may also set the following in your environment settings..\n";
+  const std::string site_hint =
+      "SET MYSITE=mysite  (subsitute YOUR site's UUCP name from your gateway configs\n";
+  const std::string feed_hint =
+      "SET MYFEED=hostname  (subsitute your FEED'S UUCP name from your gateway configs\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"MYFEED only, no arguments", {"MYFEED=feedsite"}, {}, usage + hints + site_hint},
+      {"neither variable", {}, {}, usage + hints + site_hint + feed_hint},
+      {"MYSITE only", {"MYSITE=oursite"}, {}, usage + hints + feed_hint},
+      {"both present, empty second argument", BOTH_NAMES, {"in", ""}, usage},
+      {"both present, empty third argument", BOTH_NAMES, {"out", "feedsite", ""}, usage},
+      {"MYSITE present but empty", {"MYSITE=", "MYFEED=feedsite"}, {}, usage},
+      {"first argument i", BOTH_NAMES, {"i"}, usage},
+      {"first argument inbound", BOTH_NAMES, {"inbound"}, usage},
+      {"first argument outx", BOTH_NAMES, {"outx"}, usage},
+      {"first argument empty", BOTH_NAMES, {""}, usage},
+      {"lower-case variable names do not count", {"mysite=a", "myfeed=b"}, {"in"},
+       usage + hints + site_hint + feed_hint},
+      {"neither variable, names from arguments missing one", {}, {"in", "feedsite"},
+       usage + hints + site_hint + feed_hint},
+  };
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  for (const auto& c : cases) {
+    const run_result r = vesk(spool, c.args, c.env);
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+  }
+}
+
+TEST(VeskCommandLine, TakesDirectionAndNamesFromArgumentsOverTheEnvironment) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  write_file(spool.file("0N0001.D"), "12345");
+  write_file(spool.file("0A0001.XQT"), "C rmail joe\nF D.oursitA0001\n");
+  write_file(spool.file("0A0001.DAT"), "123");
+  const std::string in_rows = std::string(INBOUND_HEADER) + row("0N0001.D", 5, "rnews");
+  const std::string out_rows = std::string(OUTBOUND_HEADER) + row("0A0001.Dat", 3, "rmail joe");
+  const struct {
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {BOTH_NAMES, {}, out_rows},
+      {BOTH_NAMES, {"IN"}, in_rows},
+      {BOTH_NAMES, {"In"}, in_rows},
+      {BOTH_NAMES, {"OuT"}, out_rows},
+      {{}, {"in", "feedsite", "oursite"}, in_rows},
+      {{"MYSITE=oursite", "MYFEED=wrong"}, {"out", "feedsite"}, out_rows},
+      {{"MYSITE=wrong", "MYFEED=wrong"}, {"in", "feedsite", "oursite", "extra", "more"}, in_rows},
+  };
+  for (const auto& c : cases) {
+    const run_result r = vesk(spool, c.args, c.env);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(VeskCommandLine, WritesTheBannerToStandardErrorAndOnlyTheHeaderForAnEmptySpool) {
+  temp_dir spool;
+  const run_result in = vesk(spool, {"in"});
+  EXPECT_EQ(in.out, INBOUND_HEADER);
+  const run_result out = vesk(spool, {});
+  EXPECT_EQ(out.out, OUTBOUND_HEADER);
+  EXPECT_EQ(out.status, 0);
+  // One line on standard error, and the header lines are 71 columns.
+  ASSERT_FALSE(in.err.empty());
+  EXPECT_EQ(in.err.find('\n'), in.err.size() - 1);
+  EXPECT_EQ(std::string(INBOUND_HEADER).find('\n'), 71U);
+  EXPECT_EQ(std::string(OUTBOUND_HEADER).find('\n'), 71U);
+}
+
+TEST(VeskCommandLine, CutsSiteNamesLongerThan255Characters) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.zzzzzzN0001\n");
+  const std::string long_feed(300, 'f');
+  const run_result r = vesk(spool, {"in", long_feed, "oursite"});
+  EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + missing_row("MUNGE_ER"));
+  EXPECT_NE(r.err.find("TAMBRE_MUNGER(D.zzzzzzN0001," + std::string(255, 'f') + ",oursite)"),
+            std::string::npos);
+  EXPECT_EQ(r.err.find(std::string(256, 'f')), std::string::npos);
+}
+
+// --- Execute files and rows ---
+
+struct job_case {
+  const char* what;
+  std::string execute_file;
+  std::string rows;  // after the header
+};
+
+TEST(VeskJobs, ReadsTheExecuteFileAsTheSpoolWritesIt) {
+  const std::string cmd300 = std::string(253, 'r') + std::string(47, 's');
+  const job_case cases[] = {
+      {"C, F and I in any order: I wins", "F D.feedsitB0002\nC rmail  joe  bob\nI D.feedsitA1b2\n",
+       row("2A1B2.D", 850, "rmail  joe  bob")},
+      {"C and F only", "C rnews\nF D.feedsitB0002\n", row("0B0002.D", 42, "rnews")},
+      {"only C", "C rnews\n", ""},
+      {"F and I without C", "F D.feedsitB0002\nI D.feedsitA1b2\n", ""},
+      {"the later C wins", "C first\nC second\nF D.feedsitB0002\n", row("0B0002.D", 42, "second")},
+      {"C without value", "C\nF D.feedsitB0002\n", ""},
+      {"C with a single blank", "C \nF D.feedsitB0002\n", ""},
+      {"a C without value leaves the earlier one", "C rnews\nC \nC\nF D.feedsitB0002\n",
+       row("0B0002.D", 42, "rnews")},
+      {"two blanks keep one", "C  rnews\nF D.feedsitB0002\n", row("0B0002.D", 42, " rnews")},
+      {"a tab belongs to the key", "C\trmail joe\nF D.feedsitB0002\n", row("0B0002.D", 42, "joe")},
+      {"a tab and one word give no value", "C\trnews\nF D.feedsitB0002\n", ""},
+      {"lower-case c is ignored", "c rnews\nF D.feedsitB0002\n", ""},
+      {"blanks before the key", "   C rnews\n  F D.feedsitB0002\n", row("0B0002.D", 42, "rnews")},
+      {"blank and empty lines", "\n   \nC rnews\n\nF D.feedsitB0002\n", row("0B0002.D", 42, "rnews")},
+      {"CR LF line ends", "C rnews\r\nF D.feedsitB0002\r\n", row("0B0002.D", 42, "rnews")},
+      {"nothing after Ctrl-Z", "C rnews\nF D.feedsitB0002\n\x1a" "C later\nI D.feedsitA1b2\n",
+       row("0B0002.D", 42, "rnews")},
+      {"a longer key counts by its first letter", "Command rnews\nFile D.feedsitB0002\n",
+       row("0B0002.D", 42, "rnews")},
+      {"a 300-character C line", "C " + cmd300 + "\nF D.feedsitB0002\n",
+       row("0B0002.D", 42, std::string(253, 'r'))},
+      {"the rest of a long line counts as a line of its own",
+       "C " + std::string(253, 'r') + "F D.feedsitB0002\nC rnews\n", row("0B0002.D", 42, "rnews")},
+      {"an F line of two words goes whole to the munger", "C rnews\nF D.feedsitB0002 extra\n",
+       missing_row("VB0002 EXTRA.D")},
+      {"a NUL as first character", std::string("\0C x\n", 5) + "C rnews\nF D.feedsitB0002\n",
+       row("0B0002.D", 42, "rnews")},
+      {"a missing data file", "C rnews\nF D.feedsitZ0009\n", missing_row("0Z0009.D")},
+      {"a name without prefix", "C rnews\nF Q.feedsitB0002\n", missing_row("BOGUS")},
+      {"a name longer than 12 columns", "C rnews\nF D.feedsitLONGNAME123\n",
+       row("0LONGNAME123.D", 7, "rnews")},
+      {"an empty data file", "C rnews\nF D.feedsitE0000\n", row("0E0000.D", 0, "rnews")},
+      {"a name with a slash stays in the spool", "C rnews\nF D.feedsit/../../etc/passwd\n",
+       missing_row("V/../../ETC/PASSWD.D")},
+  };
+  for (const job_case& c : cases) {
+    temp_dir spool;
+    write_file(spool.file("0N0001.X"), c.execute_file);
+    write_file(spool.file("2A1B2.D"), std::string(850, 'a'));
+    write_file(spool.file("0B0002.D"), std::string(42, 'b'));
+    write_file(spool.file("0LONGNAME123.D"), "1234567");
+    write_file(spool.file("0E0000.D"), "");
+    const run_result r = vesk(spool, {"in"});
+    EXPECT_EQ(r.out, INBOUND_HEADER + c.rows) << c.what;
+    EXPECT_EQ(r.status, 0) << c.what;
+  }
+}
+
+TEST(VeskJobs, OutboundNamesGetAtAndFindUpperCaseFiles) {
+  temp_dir spool;
+  write_file(spool.file("1.XQT"), "C rmail joe\nF D.oursitA0001\n");
+  write_file(spool.file("0A0001.DAT"), "hello");
+  write_file(spool.file("2.XQT"), "C rnews\nF Q.oursitA0001\n");
+  write_file(spool.file("3.XQT"), "C rnews\nF D.zzzzzzA0001\n");
+  const run_result r = vesk(spool, {"out"});
+  const std::string rows = r.out.substr(std::string(OUTBOUND_HEADER).size());
+  EXPECT_NE(rows.find(row("0A0001.Dat", 5, "rmail joe")), std::string::npos);
+  EXPECT_NE(rows.find(missing_row("BOGUSat")), std::string::npos);
+  EXPECT_NE(rows.find(missing_row("MUNGE_ERat")), std::string::npos);
+  EXPECT_EQ(r.err.substr(r.err.find('\n') + 1),
+            "**WARNING**  TAMBRE_MUNGER(D.zzzzzzA0001,feedsite,oursite) - NO MATCH FOUND TO "
+            "MUNGE!");
+}
+
+TEST(VeskJobs, FindsDataFilesByDosShortNamesAndByAnyCase) {
+  temp_dir spool;
+  write_file(spool.file("1.X"), "C rnews\nF D.fxxxxxxA1234\n");
+  write_file(spool.file("0XXXXXXA.D"), "short");
+  write_file(spool.file("2.x"), "C rmail\nI D.feedsitQ0002\n");
+  write_file(spool.file("0q0002.d"), "unix!");
+  write_file(spool.file("3.X"), "C uucp\nF D.feedsitLONGUNIXNAME\n");
+  write_file(spool.file("0longunixname.d"), "long name");
+  const run_result r = vesk(spool, {"in"});
+  EXPECT_NE(r.out.find(row("0XXXXXXA1234.D", 5, "rnews")), std::string::npos);
+  EXPECT_NE(r.out.find(row("0Q0002.D", 5, "rmail")), std::string::npos);
+  EXPECT_NE(r.out.find(row("0LONGUNIXNAME.D", 9, "uucp")), std::string::npos);
+}
+
+TEST(VeskJobs, PrintsLargeSizesWhole) {
+  temp_dir spool;
+  write_file(spool.file("1.X"), "C rnews\nF D.feedsitB0001\n");
+  const int fd = open(spool.file("0B0001.D").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 12'345'678), 0);
+  close(fd);
+  const run_result r = vesk(spool, {"in"});
+  EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + "0B0001.D     12345678 rnews\n");
+}
+
+TEST(VeskListing, VisitsNormalFilesOfTheChosenDirectionOnly) {
+  temp_dir spool;
+  const std::string job = "C rnews\nF D.feedsitB0002\n";
+  write_file(spool.file("0B0002.D"), "42");
+  write_file(spool.file("A.X"), job);
+  write_file(spool.file("B.XQT"), "C rmail\nF D.feedsitB0002\n");
+  write_file(spool.file("C.XQ"), "C wrong\nF D.feedsitB0002\n");
+  write_file(spool.file("D"), "C wrong\nF D.feedsitB0002\n");
+  write_file(spool.file(".E.X"), "C hidden\nF D.feedsitB0002\n");
+  ASSERT_EQ(mkdir(spool.file("F.X").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(spool.file("G.X").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("A.X", spool.file("H.X").c_str()), 0);
+  const run_result in = vesk(spool, {"in"});
+  EXPECT_FALSE(in.timed_out);
+  EXPECT_EQ(in.out, std::string(INBOUND_HEADER) + row("0B0002.D", 2, "rnews") +
+                        row("0B0002.D", 2, "rnews"));
+  const run_result out = vesk(spool, {"out", "feedsite"});
+  EXPECT_EQ(out.out, std::string(OUTBOUND_HEADER) + missing_row("0B0002.Dat"));
+}
+
+TEST(VeskListing, SkipsAJobFileThatAnotherProgramHoldsLocked) {
+  temp_dir spool;
+  write_file(spool.file("0B0002.D"), "42");
+  write_file(spool.file("A.X"), "C locked\nF D.feedsitB0002\n");
+  write_file(spool.file("B.X"), "C free\nF D.feedsitB0002\n");
+  const int held = open(spool.file("A.X").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const run_result r = vesk(spool, {"in"});
+  EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + row("0B0002.D", 2, "free"));
+  close(held);
+  const run_result again = vesk(spool, {"in"});
+  EXPECT_NE(again.out.find("locked"), std::string::npos);
+}
+
+// Everything about a spool's files that a run could change.
+std::map<std::string, std::string> spool_state(const temp_dir& spool) {
+  std::map<std::string, std::string> state;
+  for (const auto& entry : std::filesystem::directory_iterator(spool.path)) {
+    struct stat st {};
+    lstat(entry.path().c_str(), &st);
+    state[entry.path().filename()] =
+        std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
+        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+        std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + " " +
+        (S_ISREG(st.st_mode) ? read_file(entry.path()) : "");
+  }
+  return state;
+}
+
+TEST(VeskListing, ChangesNothingInTheSpool) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  write_file(spool.file("0N0001.D"), "article");
+  write_file(spool.file("0A0001.XQT"), "C rmail joe\nF D.oursitA0001\n");
+  write_file(spool.file("0A0001.DAT"), "mail");
+  write_file(spool.file("0M0001.X"), "C rnews\nF D.feedsitM0001\n");
+  ASSERT_EQ(mkfifo(spool.file("P.X").c_str(), 0644), 0);
+  const auto before = spool_state(spool);
+  vesk(spool, {"in"});
+  vesk(spool, {"out"});
+  vesk(spool, {"bogus"});
+  EXPECT_EQ(spool_state(spool), before);
+}
+
+// --- On a terminal ---
+
+TEST(VeskTerminal, ShowsTheMungerWarningRightBeforeItsRow) {
+  temp_dir spool;
+  write_file(spool.file("1.X"), "C rnews\nF D.zzzzzzA0001\n");
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  options.terminal = true;
+  const run_result r = run_program({VESK_PATH, "in"}, options);
+  EXPECT_NE(r.terminal.find(std::string(INBOUND_HEADER) +
+                            "**WARNING**  TAMBRE_MUNGER(D.zzzzzzA0001,feedsite,oursite) - NO "
+                            "MATCH FOUND TO MUNGE!" +
+                            missing_row("MUNGE_ER")),
+            std::string::npos)
+      << r.terminal;
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
+  temp_dir spool;
+  write_file(spool.file("1.X"), "C rnews \x1b]0;owned\x07\x7f\nF D.feedsitA\x1b[2J\n");
+  write_file(spool.file("2.X"), "C rnews\nF D.zz\x1b[1m\n");
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  options.terminal = true;
+  const run_result on_terminal = run_program({VESK_PATH, "in"}, options);
+  EXPECT_EQ(on_terminal.terminal.find('\x1b'), std::string::npos) << on_terminal.terminal;
+  EXPECT_NE(on_terminal.terminal.find("0A?[2J.D     Error finding file"), std::string::npos);
+  EXPECT_NE(on_terminal.terminal.find("TAMBRE_MUNGER(D.zz?[1m,feedsite,oursite)"),
+            std::string::npos);
+
+  // Into a file the bytes pass unchanged.
+  temp_dir out;
+  options.stdout_path = out.file("listing");
+  options.stderr_path = out.file("errors");
+  write_file(spool.file("0A\x1b[2J.D"), "x");
+  run_program({VESK_PATH, "in"}, options);
+  EXPECT_NE(read_file(out.file("listing")).find("      1 rnews \x1b]0;owned\x07\x7f\n"),
+            std::string::npos);
+  EXPECT_NE(read_file(out.file("errors")).find("TAMBRE_MUNGER(D.zz\x1b[1m,"), std::string::npos);
+}
+
+}  // namespace
