@@ -1,0 +1,35 @@
+# Quick start:  make demo   (build and run the tools on the sample gateway)
+#               make test   (build and run every test)
+# Each target first installs missing Debian build packages when run as
+# root, or prints the apt-get line to run.
+
+BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base
+SANITIZE_PACKAGES := clang libclang-rt-14-dev
+BENCH_PACKAGES := libbenchmark-dev
+FUZZ_SECONDS ?= 30
+
+.PHONY: all deps build demo test sanitize fuzz bench package install clean
+
+all: build
+
+deps:
+	@tools/ensure-deps.sh $(BUILD_PACKAGES)
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default
+
+demo: build
+	@tools/demo.sh build/default
+
+test: build
+	@ctest --preset default
+
+sanitize: deps
+	@tools/ensure-deps.sh $(SANITIZE_PACKAGES)
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	@ctest --preset sanitize
+
+clean:
+	rm -rf build

@@ -1,0 +1,239 @@
+#include "mknlx/nodelist.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Index file bytes written out by hand, low byte first, so that the reader
+// is not checked against the writer alone.
+std::string le_bytes(std::initializer_list<std::uint16_t> words) {
+  std::string bytes;
+  for (std::uint16_t w : words) {
+    bytes += static_cast<char>(w & 0xFF);
+    bytes += static_cast<char>((w >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+std::vector<std::uint16_t> compiled_words(std::string_view text, nodelist_index* index) {
+  compile_nodelist("f.txt", text, index);
+  return ordered_index_words(index);
+}
+
+// Every keyword in mixed case, comments, CR LF and LF line ends, code page
+// 437 bytes, zone 2 before zone 1, a point section, one line of every
+// fault, and a line after the Ctrl-Z that must not be read.
+constexpr std::string_view FIXTURE =
+    ";A FidoNet nodelist for the tests\r\n"                                  // 1
+    "Host,100,Too_Early,Nowhere,Nobody,-Unpublished-,300\r\n"                // 2
+    "zone,2,Europe,Somewhere,Zone_Coord,49-1-1,9600,CM\r\n"                  // 3
+    ",1,Zone_Node,Somewhere,Someone,49-1-2,9600\r\n"                         // 4
+    ";S the region and its nodes\r\n"                                        // 5
+    "Region,24,Region_24,Somewhere,Region_Coord,49-2-1,9600\r\n"             // 6
+    ",5,Region_Node,M\x81nchen,J\x94rg_M\xFCller,49-2-2,9600\r\n"            // 7
+    "HOST,2401,Net_2401,Somewhere,Net_Coord,49-3-1,9600\r\n"                 // 8
+    "hub,100,Hub_100,Somewhere,Hub_Coord,49-3-2,9600\r\n"                    // 9
+    "Pvt,101,Private,Somewhere,Sysop,-Unpublished-,300\r\n"                  // 10
+    "Hold,102,Held,Somewhere,Sysop,49-3-3,9600\r\n"                          // 11
+    "Down,103,Down,Somewhere,Sysop,49-3-4,9600\r\n"                          // 12
+    ",104,Plain,Somewhere,Sysop,49-3-5,9600\r\n"                             // 13
+    "Hots,105,Typo,Somewhere,Sysop,49-3-6,9600\r\n"                          // 14
+    "Hub,,No_Number,Somewhere,Sysop,49-3-7,9600\r\n"                         // 15
+    "Host\r\n"                                                               // 16
+    ",12a,Letters,Somewhere,Sysop,49-3-8,9600\r\n"                           // 17
+    "Pvt,70000,Too_Big,Somewhere,Sysop,-Unpublished-,300\r\n"                // 18
+    ",65534,Marker,Somewhere,Sysop,49-3-9,9600\r\n"                          // 19
+    "Hold,65535,Marker,Somewhere,Sysop,49-3-10,9600\r\n"                     // 20
+    "\r\n"                                                                   // 21
+    "Zone,1,North_America,Somewhere,Zone_Coord,1-1-1,9600\n"                 // 22
+    "Host,65535,Top_Net,Somewhere,Net_Coord,1-1-2,9600\n"                    // 23
+    "Boss,1:65535/7\r\n"                                                     // 24
+    ",1,Point_One,Somewhere,Sysop,-Unpublished-,300\r\n"                     // 25
+    "Point,2,Point_Two,Somewhere,Sysop,-Unpublished-,300\r\n"                // 26
+    "Host,200,Net_200,Somewhere,Net_Coord,1-2-1,9600\r\n"                    // 27
+    ",3,Node_3,Somewhere,Sysop,1-2-2,9600\r\n"                               // 28
+    "\x1A"
+    "Host,999,After_The_End,Somewhere,Sysop,1-9-9,9600\r\n";
+
+const std::vector<std::uint16_t> FIXTURE_WORDS = {
+    0xFFFF, 1, 0xFFFE, 65535, 0xFFFE, 200, 3,
+    0xFFFF, 2, 1, 0xFFFE, 24, 5, 0xFFFE, 2401, 100, 101, 102, 103, 104,
+};
+
+TEST(CompileNodelist, FixtureGivesIndexWordByWord) {
+  nodelist_index index;
+  EXPECT_EQ(compiled_words(FIXTURE, &index), FIXTURE_WORDS);
+  EXPECT_EQ(index.zones, 2u);
+  EXPECT_EQ(index.nets, 4u);
+  EXPECT_EQ(index.nodes, 8u);
+
+  struct expected_skip {
+    unsigned long line;
+    line_fault fault;
+  };
+  const expected_skip expected[] = {
+      {2, line_fault::before_first_zone}, {14, line_fault::unknown_keyword},
+      {15, line_fault::missing_number},   {16, line_fault::missing_number},
+      {17, line_fault::bad_number},       {18, line_fault::number_too_large},
+      {19, line_fault::node_is_marker},   {20, line_fault::node_is_marker},
+  };
+  ASSERT_EQ(index.skipped.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(index.skipped[i].line, expected[i].line) << i;
+    EXPECT_EQ(index.skipped[i].fault, expected[i].fault) << i;
+  }
+}
+
+TEST(CompileNodelist, BadLineMessages) {
+  struct bad_line {
+    std::string_view text;  // follows a Zone line, so it is line 2
+    std::string_view message;
+  };
+  const bad_line cases[] = {
+      {"Hots,5,x", "f.txt:2: unknown keyword \"Hots\""},
+      {"\x1B[2J,5", "f.txt:2: unknown keyword \"?[2J\""},
+      {"Averyveryveryveryverylongkeywordthatgoeson,5",
+       "f.txt:2: unknown keyword \"Averyveryveryveryverylongkeyword...\""},
+      {"Hub,,x", "f.txt:2: Hub entry without a number"},
+      {"Host", "f.txt:2: Host entry without a number"},
+      {",12a,x", "f.txt:2: node number \"12a\" is not a decimal number"},
+      {"Zone,-1", "f.txt:2: Zone number \"-1\" is not a decimal number"},
+      {"Down,+7", "f.txt:2: Down number \"+7\" is not a decimal number"},
+      {"Region,70000", "f.txt:2: Region number 70000 is above 65535"},
+      {",99999999999999999999",
+       "f.txt:2: node number 99999999999999999999 is above 65535"},
+      {"Pvt,65534", "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)"},
+      {",65535", "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)"},
+  };
+  for (const bad_line& c : cases) {
+    nodelist_index index;
+    const std::string text = "Zone,1\n" + std::string(c.text) + "\n,9\n";
+    // The bad line is left out and the line after it still compiled.
+    EXPECT_EQ(compiled_words(text, &index), (std::vector<std::uint16_t>{0xFFFF, 1, 9}))
+        << c.text;
+    ASSERT_EQ(index.skipped.size(), 1u) << c.text;
+    EXPECT_EQ(index.skipped[0].message, c.message);
+  }
+
+  nodelist_index early;
+  compile_nodelist("f.txt", "Hub,5\nZone,1\n", &early);
+  ASSERT_EQ(early.skipped.size(), 1u);
+  EXPECT_EQ(early.skipped[0].message, "f.txt:1: Hub entry before the first Zone line");
+}
+
+TEST(CompileNodelist, BoundaryNumbersCompile) {
+  nodelist_index index;
+  // Markers take any number after them; blanks around a field are ignored;
+  // an explicit node 0 is written like any node.
+  const std::string_view text =
+      "Zone,0\n"
+      "Zone,65535\n"
+      "Host,65534\n"
+      "Hub,65533\n"
+      "Region, 00012 ,x\n"
+      "  ,0,x\n"
+      ";comment\n"
+      "   \n";
+  EXPECT_EQ(compiled_words(text, &index),
+            (std::vector<std::uint16_t>{0xFFFF, 0, 0xFFFF, 65535, 0xFFFE, 65534, 65533,
+                                        0xFFFE, 12, 0}));
+  EXPECT_TRUE(index.skipped.empty());
+}
+
+TEST(CompileNodelist, PointSectionsAreLeftOut) {
+  nodelist_index index;
+  const std::string_view text =
+      "Boss,2:240/5\n"  // a point list before any Zone is no error
+      ",1,Point\n"
+      "Zone,2\n"
+      ",7\n"
+      "Boss,2:2/7\n"
+      ",1\n"
+      "Pvt,2\n"
+      "Hub,3\n"
+      "Point,4\n"
+      "Region,20\n"     // back to the nodelist
+      ",8\n"
+      "Point,9\n"       // a point outside a Boss section
+      "Boss,2:20/8\n"
+      ",1\n"
+      "Zone,3\n"        // back to the nodelist
+      ",1\n";
+  EXPECT_EQ(compiled_words(text, &index),
+            (std::vector<std::uint16_t>{0xFFFF, 2, 7, 0xFFFE, 20, 8, 0xFFFF, 3, 1}));
+  EXPECT_TRUE(index.skipped.empty());
+  EXPECT_EQ(index.nodes, 3u);
+}
+
+TEST(CompileNodelist, FilesMergeInStableZoneOrder) {
+  nodelist_index index;
+  compile_nodelist("a.txt", "Zone,2\n,1\nZone,1\n,2\n", &index);
+  // Each file needs its own Zone line: b.txt's first entry is not taken
+  // to belong to a.txt's last zone.
+  compile_nodelist("b.txt", ",9\nZone,1\n,3\nHost,5\n", &index);
+  compile_nodelist("c.txt", "Zone,65535\nZone,32768\n,4\n", &index);
+  EXPECT_EQ(ordered_index_words(&index),
+            (std::vector<std::uint16_t>{0xFFFF, 1, 2, 0xFFFF, 1, 3, 0xFFFE, 5, 0xFFFF, 2, 1,
+                                        0xFFFF, 32768, 4, 0xFFFF, 65535}));
+  ASSERT_EQ(index.skipped.size(), 1u);
+  EXPECT_EQ(index.skipped[0].message, "b.txt:1: node entry before the first Zone line");
+}
+
+TEST(IndexFileBytes, LowByteFirst) {
+  EXPECT_EQ(index_file_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}),
+            le_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
+  EXPECT_EQ(index_file_bytes({0x0A0D}), std::string("\x0D\x0A"));
+}
+
+TEST(ListIndexNodes, ReadsAsTheLookupDoes) {
+  struct list_case {
+    std::string bytes;
+    std::vector<listed_node> nodes;
+    index_end end;
+  };
+  const list_case cases[] = {
+      {"", {}, index_end::clean},
+      {le_bytes({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
+       {{1, 1, 0}, {1, 1, 5}, {1, 100, 0}, {1, 100, 7}},
+       index_end::clean},
+      {le_bytes({9}), {{0, 0, 9}}, index_end::clean},
+      {le_bytes({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
+       {{2, 2, 0}, {2, 2, 3}, {1, 1, 0}, {1, 1, 4}},
+       index_end::clean},
+      {le_bytes({0xFFFF, 0xFFFF, 0xFFFE, 0xFFFE, 0x0A0D, 26}),
+       {{65535, 65535, 0}, {65535, 65534, 0}, {65535, 65534, 0x0A0D}, {65535, 65534, 26}},
+       index_end::clean},
+      {le_bytes({0xFFFF, 1, 0xFFFE, 5}), {{1, 1, 0}, {1, 5, 0}}, index_end::clean},
+      {le_bytes({0xFFFF, 1, 0xFFFE}), {{1, 1, 0}}, index_end::net_marker_without_number},
+      {le_bytes({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
+      {le_bytes({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
+      {le_bytes({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
+  };
+  for (const list_case& c : cases) {
+    std::vector<listed_node> nodes;
+    EXPECT_EQ(list_index_nodes(c.bytes, &nodes), c.end) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(nodes, c.nodes) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(ListIndexNodes, RoundTripGivesTheNodelistsNodes) {
+  nodelist_index index;
+  compile_nodelist("f.txt", FIXTURE, &index);
+  std::vector<listed_node> nodes;
+  EXPECT_EQ(list_index_nodes(index_file_bytes(ordered_index_words(&index)), &nodes),
+            index_end::clean);
+  const std::vector<listed_node> expected = {
+      {1, 1, 0},      {1, 65535, 0},  {1, 200, 0},    {1, 200, 3},    {2, 2, 0},
+      {2, 2, 1},      {2, 24, 0},     {2, 24, 5},     {2, 2401, 0},   {2, 2401, 100},
+      {2, 2401, 101}, {2, 2401, 102}, {2, 2401, 103}, {2, 2401, 104},
+  };
+  EXPECT_EQ(nodes, expected);
+}
+
+}  // namespace
