@@ -31,5 +31,19 @@ sanitize: deps
 	@cmake --build --preset sanitize
 	@ctest --preset sanitize
 
+fuzz: deps
+	@tools/ensure-deps.sh $(SANITIZE_PACKAGES)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
+
+bench: deps
+	@tools/ensure-deps.sh $(BENCH_PACKAGES)
+	@bench/run.sh
+
+package: build
+	@cd build/default && cpack -G DEB
+
+install: build
+	@cmake --install build/default
+
 clean:
 	rm -rf build

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Runs the three tools on the sample gateway kept in samples/gateway, in a
+# scratch copy under the build directory, and says what each step does.
+set -eu
+build=${1:-build/default}
+bin=$(cd "$build" && pwd)
+work="$bin/demo-gateway"
+rm -rf "$work"
+mkdir -p "$work"
+cp -R samples/gateway/. "$work/"
+cd "$work"
+
+step() { printf '\n== %s\n$ %s\n' "$1" "$2"; }
+
+step "Compile the sample nodelist into the index nodechk reads" \
+     "mknlx NODELIST.TXT"
+"$bin/mknlx/mknlx" NODELIST.TXT
+"$bin/mknlx/mknlx" --list | sed 's/^/    /'
+
+step "Ask nodechk about listed and unlisted addresses (its verdicts go to the terminal)" \
+     "nodechk 1:102/101 2:2448/1.5@fidonet 102/103 3:633/384 1:102/999 4:1/1"
+status=0
+"$bin/nodechk/nodechk" 1:102/101 2:2448/1.5@fidonet 102/103 3:633/384 1:102/999 4:1/1 || status=$?
+echo "(exit status $status: 2 means at least one address is not listed)"
+
+cd spool
+step "List the inbound spool: jobs from our feed (one data file is missing)" \
+     "MYFEED=feedsite MYSITE=oursite vesk in"
+MYFEED=feedsite MYSITE=oursite "$bin/vesk/vesk" in
+
+step "List the outbound spool: jobs waiting for our feed" \
+     "vesk out feedsite oursite"
+"$bin/vesk/vesk" out feedsite oursite
+printf '\nThe sample gateway is in %s; nothing in it was changed by the listings.\n' "$work"
