@@ -39,7 +39,9 @@ void console_write(std::string_view text) {
   }
 }
 
-void console_printf(const char* format, ...) {
+// printf formatting is what the console offers; the format attribute on
+// the declaration keeps every call checked.
+void console_printf(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   char small[512];
   std::va_list args;
   va_start(args, format);

@@ -15,6 +15,7 @@
 void console_write(std::string_view text);
 
 // printf-style formatting into console_write.
-[[gnu::format(printf, 1, 2)]] void console_printf(const char* format, ...);
+[[gnu::format(printf, 1, 2)]] void console_printf(const char* format,
+                                                  ...);  // NOLINT(cert-dcl50-cpp)
 
 #endif

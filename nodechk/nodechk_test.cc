@@ -124,7 +124,8 @@ int reference_scan(const std::string& bytes, std::uint16_t zone, std::uint16_t n
 // Large indexes cross many 2048-byte blocks, with markers and odd lengths
 // at every position; the scan must agree with the plain reading.
 TEST_F(IndexLookup, AgreesWithWordAtATimeReadingAcrossBlocks) {
-  std::mt19937 engine(20261222);
+  // A fixed seed: a failure must be reproducible.
+  std::mt19937 engine(20261222);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   const auto rng = [&engine] { return static_cast<unsigned>(engine()); };
   for (int round = 0; round < 30; ++round) {
     std::vector<unsigned> words;

@@ -93,6 +93,14 @@ bool split_job_line(const char* line, job_line* out) {
   return true;
 }
 
+// An "F" line names the data file and, after a blank, the name under which
+// the command is to see it ("F D.feedsitN0004 part1", as UUCP writes it).
+// The spool keeps the file under the first name only.
+std::string_view data_file_name(std::string_view value) {
+  const std::size_t blank = value.find(' ', 1);
+  return blank == std::string_view::npos ? value : value.substr(0, blank);
+}
+
 char* field_for_key(char key) {
   switch (key) {
     case 'C':
@@ -167,8 +175,9 @@ void read_execute_file(const char* name) {
     if (line[0] == '\0' || line[0] == '\n' || !split_job_line(line, &parsed))
       continue;
     char* field = field_for_key(parsed.key);
-    if (field != nullptr && !parsed.value.empty())
-      copy_text(field, parsed.value);
+    if (field == nullptr || parsed.value.empty())
+      continue;
+    copy_text(field, field == job_data ? data_file_name(parsed.value) : parsed.value);
   }
   close_dos_text(&file);
   if (job_command[0] == '\0')

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -182,8 +183,10 @@ TEST(VeskJobs, ReadsTheExecuteFileAsTheSpoolWritesIt) {
        row("0B0002.D", 42, std::string(253, 'r'))},
       {"the rest of a long line counts as a line of its own",
        "C " + std::string(253, 'r') + "F D.feedsitB0002\nC rnews\n", row("0B0002.D", 42, "rnews")},
-      {"an F line of two words goes whole to the munger", "C rnews\nF D.feedsitB0002 extra\n",
-       missing_row("VB0002 EXTRA.D")},
+      {"an F line's second word is the command's name for the file",
+       "C cat part1\nF D.feedsitB0002 part1\n", row("0B0002.D", 42, "cat part1")},
+      {"an F line with a leading blank keeps it", "C rnews\nF  D.feedsitB0002 x\n",
+       missing_row("MUNGE_ER")},
       {"a NUL as first character", std::string("\0C x\n", 5) + "C rnews\nF D.feedsitB0002\n",
        row("0B0002.D", 42, "rnews")},
       {"a missing data file", "C rnews\nF D.feedsitZ0009\n", missing_row("0Z0009.D")},
@@ -355,6 +358,43 @@ TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
   EXPECT_NE(read_file(out.file("listing")).find("      1 rnews \x1b]0;owned\x07\x7f\n"),
             std::string::npos);
   EXPECT_NE(read_file(out.file("errors")).find("TAMBRE_MUNGER(D.zz\x1b[1m,"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Execute files exactly as Taylor UUCP writes them (see testdata/taylor).
+std::multiset<std::string> rows_of(const std::string& listing) {
+  std::multiset<std::string> rows;
+  std::size_t start = listing.find('\n', listing.find('\n') + 1) + 1;  // past the header
+  while (start < listing.size()) {
+    const std::size_t end = listing.find('\n', start);
+    rows.insert(listing.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return rows;
+}
+
+TEST(VeskTaylorSpool, ListsTheJobsTaylorUucpWrites) {
+  temp_dir spool;
+  std::filesystem::copy(VESK_TESTDATA "/taylor", spool.path,
+                        std::filesystem::copy_options::recursive);
+  const run_result in = vesk(spool, {"in", "feedsite", "oursite"});
+  EXPECT_EQ(rows_of(in.out), (std::multiset<std::string>{
+                                 row("GD0001.D", 243, "rnews"),
+                                 row("0A0002.D", 151, "rmail user@example.org"),
+                                 missing_row("0N0003.D"),
+                                 row("0N0006.D", 23, "cat part1 part2"),
+                                 row("0N0009.D", 151, "cat - part2"),
+                             }));
+  temp_dir outbound;
+  std::filesystem::copy(VESK_TESTDATA "/taylor/outbound", outbound.path);
+  const run_result out = vesk(outbound, {"out", "feedsite", "oursite"});
+  EXPECT_EQ(rows_of(out.out), (std::multiset<std::string>{
+                                  row("GD0001.Dat", 243, "rnews"),
+                                  row("0N0009.Dat", 151, "cat - part2"),
+                              }));
 }
 
 }  // namespace

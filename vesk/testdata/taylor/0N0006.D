@@ -1,0 +1,1 @@
+second part of the job
