@@ -1,9 +1,9 @@
 #include "host/dos_dir.h"
 
-#include <cstring>
 #include <dirent.h>
-#include <string>
 #include <sys/stat.h>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +15,7 @@ constexpr std::size_t EXT_WIDTH = 3;
 // One entry of the directory that can be a normal file.
 struct dir_entry {
   std::string name;
-  std::string folded;  // the whole name in upper case
+  std::string folded;     // the whole name in upper case
   std::string short_key;  // upper-case BASE.EXT when the name is 8.3, else empty
 };
 
@@ -177,9 +177,9 @@ bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   const split_name parts = split_at_last_dot(pattern);
   const std::size_t a = index_of(directory.by_folded, folded(pattern));
-  const std::size_t b = index_of(directory.by_short_key,
-                                 short_key({parts.base.substr(0, BASE_WIDTH),
-                                            parts.ext.substr(0, EXT_WIDTH)}));
+  const std::size_t b =
+      index_of(directory.by_short_key,
+               short_key({parts.base.substr(0, BASE_WIDTH), parts.ext.substr(0, EXT_WIDTH)}));
   const std::size_t first = a < b ? a : b;
   if (first != SIZE_MAX) {
     if (take_if_normal_file(directory.entries[first].name.c_str(), record)) {
@@ -226,4 +226,6 @@ bool dos_find_next(dos_find_record* record) {
   return find_from(record->next, record);
 }
 
-void dos_dir_forget() { directory = dir_index{}; }
+void dos_dir_forget() {
+  directory = dir_index{};
+}

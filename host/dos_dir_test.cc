@@ -1,11 +1,11 @@
 #include "host/dos_dir.h"
 
-#include <climits>
-#include <set>
-#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "host/dos_file.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -89,7 +89,9 @@ int open_dos_name(const char* dos_name) {
   return fd;
 }
 
-dos_text_file::~dos_text_file() { close_dos_text(this); }
+dos_text_file::~dos_text_file() {
+  close_dos_text(this);
+}
 
 bool open_dos_text(const char* name, dos_text_file* file) {
   close_dos_text(file);

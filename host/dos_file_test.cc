@@ -1,11 +1,11 @@
 #include "host/dos_file.h"
 
-#include <climits>
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,8 +45,12 @@ TEST_F(InDirectory, ReadsLinesAsDosTextModeDoes) {
   EXPECT_EQ(lines_of("C rnews\nF D.x\n"), (lines{"C rnews\n", "F D.x\n"}));
   EXPECT_EQ(lines_of("C rnews\r\nF D.x\r\n"), (lines{"C rnews\n", "F D.x\n"}));
   EXPECT_EQ(lines_of("C rn\rews\n"), (lines{"C rnews\n"}));
-  EXPECT_EQ(lines_of("C rnews\nI D.x\x1a" "F D.y\n"), (lines{"C rnews\n", "I D.x"}));
-  EXPECT_EQ(lines_of("\x1a" "C rnews\n"), (lines{}));
+  EXPECT_EQ(lines_of("C rnews\nI D.x\x1a"
+                     "F D.y\n"),
+            (lines{"C rnews\n", "I D.x"}));
+  EXPECT_EQ(lines_of("\x1a"
+                     "C rnews\n"),
+            (lines{}));
   EXPECT_EQ(lines_of("no newline at end"), (lines{"no newline at end"}));
   EXPECT_EQ(lines_of(""), (lines{}));
   EXPECT_EQ(lines_of("\n\n"), (lines{"\n", "\n"}));

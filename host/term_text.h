@@ -13,7 +13,9 @@
 bool stream_is_terminal(std::FILE* stream);
 
 // True for the bytes that are shown as '?' on a terminal.
-constexpr bool is_control_byte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+constexpr bool is_control_byte(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
 
 // Writes text to the stream, its control bytes as '?' when the stream is
 // a terminal.

@@ -54,12 +54,13 @@ constexpr int EXIT_LINES_SKIPPED = 2;
 enum class command { compile, list, help, usage_error };
 
 struct options {
-  const char* output = nullptr;     // -o FILE
-  std::vector<const char*> files;   // nodelists, or the index for --list
+  const char* output = nullptr;    // -o FILE
+  std::vector<const char*> files;  // nodelists, or the index for --list
 };
 
 void usage_error(const char* message) {
-  if (message != nullptr) std::fprintf(stderr, "mknlx: %s\n", message);
+  if (message != nullptr)
+    std::fprintf(stderr, "mknlx: %s\n", message);
   std::fputs(USAGE, stderr);
 }
 
@@ -113,7 +114,8 @@ command parse_args(int argc, char** argv, options* opts) {
 struct file_closer {
   std::FILE* file;
   ~file_closer() {
-    if (file != nullptr) std::fclose(file);
+    if (file != nullptr)
+      std::fclose(file);
   }
 };
 
@@ -128,7 +130,8 @@ bool read_whole_file(const char* path, std::string* text) {
   file_closer closer{file};
   char buffer[8192];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text->append(buffer, got);
   if (std::ferror(file)) {
     std::fprintf(stderr, "mknlx: cannot read %s: %s (no index written)\n", path,
                  std::strerror(errno));
@@ -141,7 +144,8 @@ bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -161,7 +165,8 @@ mode_t new_file_mode() {
 // failure here leaves a complete index in place, so it is not reported.
 void sync_directory(const std::string& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   ::fsync(fd);
   ::close(fd);
 }
@@ -187,12 +192,13 @@ bool write_index_atomically(const char* path, std::string_view bytes) {
                  path, std::strerror(errno));
     return false;
   }
-  const bool written = write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 &&
-                       ::fsync(fd) == 0;
+  const bool written =
+      write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 && ::fsync(fd) == 0;
   const int saved_errno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
-    if (!written) errno = saved_errno;
+    if (!written)
+      errno = saved_errno;
     report_write_failure(path);
     ::unlink(temp.c_str());
     return false;
@@ -223,7 +229,8 @@ int compile_files(const options* opts) {
   nodelist_index index;
   for (const char* file : opts->files) {
     std::string text;
-    if (!read_whole_file(file, &text)) return EXIT_NOTHING_WRITTEN;
+    if (!read_whole_file(file, &text))
+      return EXIT_NOTHING_WRITTEN;
     const std::size_t reported = index.skipped.size();
     compile_nodelist(file, text, &index);
     for (std::size_t i = reported; i < index.skipped.size(); ++i)
@@ -262,7 +269,8 @@ int list_index(const options* opts) {
     file_closer closer{file};
     char buffer[8192];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.append(buffer, got);
     if (std::ferror(file)) {
       std::fprintf(stderr, "mknlx: cannot read %s: %s\n", path, std::strerror(errno));
       return EXIT_NOTHING_WRITTEN;
@@ -276,7 +284,8 @@ int list_index(const options* opts) {
     std::fprintf(stderr, "mknlx: cannot write the listing: %s\n", std::strerror(errno));
     return EXIT_NOTHING_WRITTEN;
   }
-  if (note != nullptr) std::fprintf(stderr, "mknlx: %s: %s\n", path, note);
+  if (note != nullptr)
+    std::fprintf(stderr, "mknlx: %s: %s\n", path, note);
   return EXIT_WRITTEN;
 }
 

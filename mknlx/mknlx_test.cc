@@ -26,11 +26,13 @@ struct temp_dir {
   fs::path path;
   temp_dir() {
     char name[] = "/tmp/mknlx_test.XXXXXX";
-    if (::mkdtemp(name) != nullptr) path = name;
+    if (::mkdtemp(name) != nullptr)
+      path = name;
   }
   ~temp_dir() {
     std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
+    if (!path.empty())
+      fs::remove_all(path, ignored);
   }
 };
 
@@ -60,12 +62,14 @@ run_result run_mknlx(const fs::path& work_dir, const std::vector<std::string>& a
   if (pid == 0) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::chdir(work_dir.c_str()) != 0) ::_exit(127);
+    if (out < 0 || err < 0 || ::chdir(work_dir.c_str()) != 0)
+      ::_exit(127);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(MKNLX_PATH));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(MKNLX_PATH, argv.data());
     ::_exit(127);
@@ -107,8 +111,7 @@ const std::string NODELIST =
     ",5,Node,Somewhere,Sysop,1-1-3,9600\r\n"
     "\x1A";
 
-const std::string NODELIST_INDEX =
-    le_bytes({0xFFFF, 1, 0xFFFE, 100, 4, 5, 0xFFFF, 3, 2});
+const std::string NODELIST_INDEX = le_bytes({0xFFFF, 1, 0xFFFE, 100, 4, 5, 0xFFFF, 3, 2});
 
 const std::string NODELIST_LISTING = "1:1/0\n1:100/0\n1:100/4\n1:100/5\n3:3/0\n3:3/2\n";
 
@@ -245,8 +248,9 @@ TEST(Mknlx, UsageAndBadOptions) {
 
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: mknlx [-o FILE] NODELIST...\n"
-                                   "       mknlx --list [FILE]\n"))
+  EXPECT_TRUE(
+      help.out.starts_with("usage: mknlx [-o FILE] NODELIST...\n"
+                           "       mknlx --list [FILE]\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
   const std::string usage = help.out;

@@ -7,11 +7,11 @@ namespace {
 
 // What a nodelist keyword makes of its entry.
 enum class entry_kind {
-  zone,    // zone marker and number
-  net,     // Region or Host: net marker and number
-  node,    // Hub, Pvt, Hold, Down or an ordinary node: one node word
-  boss,    // starts a point section (the boss's points follow)
-  point,   // a point of some boss; the index has no points
+  zone,   // zone marker and number
+  net,    // Region or Host: net marker and number
+  node,   // Hub, Pvt, Hold, Down or an ordinary node: one node word
+  boss,   // starts a point section (the boss's points follow)
+  point,  // a point of some boss; the index has no points
 };
 
 struct keyword_entry {
@@ -21,11 +21,11 @@ struct keyword_entry {
 };
 
 constexpr keyword_entry KEYWORDS[] = {
-    {"Zone", entry_kind::zone, "Zone"},   {"Region", entry_kind::net, "Region"},
-    {"Host", entry_kind::net, "Host"},    {"Hub", entry_kind::node, "Hub"},
-    {"Pvt", entry_kind::node, "Pvt"},     {"Hold", entry_kind::node, "Hold"},
-    {"Down", entry_kind::node, "Down"},   {"", entry_kind::node, "node"},
-    {"Boss", entry_kind::boss, "Boss"},   {"Point", entry_kind::point, "Point"},
+    {"Zone", entry_kind::zone, "Zone"}, {"Region", entry_kind::net, "Region"},
+    {"Host", entry_kind::net, "Host"},  {"Hub", entry_kind::node, "Hub"},
+    {"Pvt", entry_kind::node, "Pvt"},   {"Hold", entry_kind::node, "Hold"},
+    {"Down", entry_kind::node, "Down"}, {"", entry_kind::node, "node"},
+    {"Boss", entry_kind::boss, "Boss"}, {"Point", entry_kind::point, "Point"},
 };
 
 // Longest stretch of a bad field that a message repeats.
@@ -42,11 +42,15 @@ struct file_state {
   nodelist_index* index = nullptr;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_blank(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back()))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -56,15 +60,18 @@ char ascii_lower(char c) {
 
 // Real nodelists spell keywords "Zone", "Host"...; any case is accepted.
 bool same_keyword(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (ascii_lower(a[i]) != ascii_lower(b[i]))
+      return false;
   return true;
 }
 
 const keyword_entry* find_keyword(std::string_view keyword) {
   for (const keyword_entry& k : KEYWORDS)
-    if (same_keyword(k.keyword, keyword)) return &k;
+    if (same_keyword(k.keyword, keyword))
+      return &k;
   return nullptr;
 }
 
@@ -76,7 +83,8 @@ std::string shown_field(std::string_view field) {
     const auto byte = static_cast<unsigned char>(c);
     shown += (byte < 0x20 || byte == 0x7F) ? '?' : c;
   }
-  if (field.size() > SHOWN_FIELD_MAX) shown += "...";
+  if (field.size() > SHOWN_FIELD_MAX)
+    shown += "...";
   return shown;
 }
 
@@ -96,20 +104,24 @@ enum class number_check { ok, missing, not_decimal, too_large };
 
 // Reads the entry's number field: plain decimal digits, 0 to 65535.
 number_check read_number(std::string_view field, std::uint16_t* number) {
-  if (field.empty()) return number_check::missing;
+  if (field.empty())
+    return number_check::missing;
   unsigned long value = 0;
   for (char c : field) {
-    if (c < '0' || c > '9') return number_check::not_decimal;
-    if (value <= 0xFFFF) value = value * 10 + static_cast<unsigned long>(c - '0');
+    if (c < '0' || c > '9')
+      return number_check::not_decimal;
+    if (value <= 0xFFFF)
+      value = value * 10 + static_cast<unsigned long>(c - '0');
   }
-  if (value > 0xFFFF) return number_check::too_large;
+  if (value > 0xFFFF)
+    return number_check::too_large;
   *number = static_cast<std::uint16_t>(value);
   return number_check::ok;
 }
 
 // Reports a number field that read_number refused; true if it did.
-bool refuse_number(file_state* state, number_check check,
-                   const keyword_entry* entry, std::string_view field) {
+bool refuse_number(file_state* state, number_check check, const keyword_entry* entry,
+                   std::string_view field) {
   std::string what(entry->name);
   switch (check) {
     case number_check::ok:
@@ -144,8 +156,7 @@ void compile_zone(file_state* state, std::uint16_t zone) {
   state->in_zone = true;
 }
 
-void compile_entry(file_state* state, const keyword_entry* entry,
-                   std::uint16_t number) {
+void compile_entry(file_state* state, const keyword_entry* entry, std::uint16_t number) {
   if (entry->kind == entry_kind::zone) {
     compile_zone(state, number);
     return;
@@ -195,7 +206,8 @@ bool is_point_entry(file_state* state, const keyword_entry* entry) {
 
 void compile_line(file_state* state, std::string_view line) {
   line = trim_blanks(line);
-  if (line.empty() || line.front() == ';') return;
+  if (line.empty() || line.front() == ';')
+    return;
 
   const std::size_t first_comma = line.find(',');
   const std::string_view keyword = trim_blanks(line.substr(0, first_comma));
@@ -211,7 +223,8 @@ void compile_line(file_state* state, std::string_view line) {
               "unknown keyword \"" + shown_field(keyword) + "\"");
     return;
   }
-  if (is_point_entry(state, entry)) return;
+  if (is_point_entry(state, entry))
+    return;
 
   std::uint16_t number = 0;
   if (refuse_number(state, read_number(number_field, &number), entry, number_field))
@@ -221,8 +234,7 @@ void compile_line(file_state* state, std::string_view line) {
 
 }  // namespace
 
-void compile_nodelist(std::string_view file_name, std::string_view text,
-                      nodelist_index* index) {
+void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index) {
   file_state state;
   state.file_name = file_name;
   state.index = index;
@@ -233,7 +245,8 @@ void compile_nodelist(std::string_view file_name, std::string_view text,
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     ++state.line;
     compile_line(&state, line);
   }
@@ -265,7 +278,8 @@ std::string index_file_bytes(const std::vector<std::uint16_t>& words) {
 namespace {
 
 bool take_word(std::string_view* bytes, std::uint16_t* word) {
-  if (bytes->size() < 2) return false;
+  if (bytes->size() < 2)
+    return false;
   const auto low = static_cast<unsigned char>((*bytes)[0]);
   const auto high = static_cast<unsigned char>((*bytes)[1]);
   *word = static_cast<std::uint16_t>(low | (high << 8));
@@ -281,11 +295,13 @@ index_end list_index_nodes(std::string_view bytes, std::vector<listed_node>* nod
   std::uint16_t word = 0;
   while (take_word(&bytes, &word)) {
     if (word == NLX_ZONE_MARKER) {
-      if (!take_word(&bytes, &zone)) return index_end::zone_marker_without_number;
+      if (!take_word(&bytes, &zone))
+        return index_end::zone_marker_without_number;
       net = zone;
       word = 0;
     } else if (word == NLX_NET_MARKER) {
-      if (!take_word(&bytes, &net)) return index_end::net_marker_without_number;
+      if (!take_word(&bytes, &net))
+        return index_end::net_marker_without_number;
       word = 0;
     }
     nodes->push_back(listed_node{zone, net, word});

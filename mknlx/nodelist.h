@@ -25,23 +25,23 @@ constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
 enum class line_fault {
   unknown_keyword,
   missing_number,
-  bad_number,          // not a plain decimal number
-  number_too_large,    // above 65535
-  node_is_marker,      // node 65534 or 65535, which read back as markers
+  bad_number,        // not a plain decimal number
+  number_too_large,  // above 65535
+  node_is_marker,    // node 65534 or 65535, which read back as markers
   before_first_zone,
 };
 
 struct skipped_line {
-  unsigned long line;      // 1-based line number in its file
+  unsigned long line;  // 1-based line number in its file
   line_fault fault;
-  std::string message;     // "FILE:LINE: what is wrong", no line end
+  std::string message;  // "FILE:LINE: what is wrong", no line end
 };
 
 // One Zone line's share of the index: its marker, its number and every
 // word compiled after it, up to the next Zone line or the end of its file.
 struct zone_block {
   std::uint16_t zone;
-  std::size_t first;       // index into nodelist_index::words
+  std::size_t first;  // index into nodelist_index::words
   std::size_t count;
 };
 
@@ -50,16 +50,15 @@ struct nodelist_index {
   std::vector<std::uint16_t> words;  // in input order, zone blocks unsorted
   std::vector<zone_block> blocks;
   std::vector<skipped_line> skipped;
-  unsigned long zones = 0;           // zone markers
-  unsigned long nets = 0;            // net markers
-  unsigned long nodes = 0;           // node words
+  unsigned long zones = 0;  // zone markers
+  unsigned long nets = 0;   // net markers
+  unsigned long nodes = 0;  // node words
 };
 
 // Compiles one nodelist file's text into *index.  file_name is used only
 // in the messages of skipped lines.  Each file starts afresh: its entries
 // need a Zone line of their own before them.
-void compile_nodelist(std::string_view file_name, std::string_view text,
-                      nodelist_index* index);
+void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index);
 
 // The index's words with the zone blocks in increasing zone order; blocks
 // of the same zone keep their input order.
@@ -79,14 +78,13 @@ struct listed_node {
 // How the reading of an index file came to its end.
 enum class index_end {
   clean,
-  odd_byte,                    // one byte left over, not a word
+  odd_byte,  // one byte left over, not a word
   zone_marker_without_number,
   net_marker_without_number,
 };
 
 // Reads index file bytes as the lookup does and appends every node that
 // they list, in file order, to *nodes.
-index_end list_index_nodes(std::string_view bytes,
-                           std::vector<listed_node>* nodes);
+index_end list_index_nodes(std::string_view bytes, std::vector<listed_node>* nodes);
 
 #endif

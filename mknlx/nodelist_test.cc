@@ -30,40 +30,40 @@ std::vector<std::uint16_t> compiled_words(std::string_view text, nodelist_index*
 // 437 bytes, zone 2 before zone 1, a point section, one line of every
 // fault, and a line after the Ctrl-Z that must not be read.
 constexpr std::string_view FIXTURE =
-    ";A FidoNet nodelist for the tests\r\n"                                  // 1
-    "Host,100,Too_Early,Nowhere,Nobody,-Unpublished-,300\r\n"                // 2
-    "zone,2,Europe,Somewhere,Zone_Coord,49-1-1,9600,CM\r\n"                  // 3
-    ",1,Zone_Node,Somewhere,Someone,49-1-2,9600\r\n"                         // 4
-    ";S the region and its nodes\r\n"                                        // 5
-    "Region,24,Region_24,Somewhere,Region_Coord,49-2-1,9600\r\n"             // 6
-    ",5,Region_Node,M\x81nchen,J\x94rg_M\xFCller,49-2-2,9600\r\n"            // 7
-    "HOST,2401,Net_2401,Somewhere,Net_Coord,49-3-1,9600\r\n"                 // 8
-    "hub,100,Hub_100,Somewhere,Hub_Coord,49-3-2,9600\r\n"                    // 9
-    "Pvt,101,Private,Somewhere,Sysop,-Unpublished-,300\r\n"                  // 10
-    "Hold,102,Held,Somewhere,Sysop,49-3-3,9600\r\n"                          // 11
-    "Down,103,Down,Somewhere,Sysop,49-3-4,9600\r\n"                          // 12
-    ",104,Plain,Somewhere,Sysop,49-3-5,9600\r\n"                             // 13
-    "Hots,105,Typo,Somewhere,Sysop,49-3-6,9600\r\n"                          // 14
-    "Hub,,No_Number,Somewhere,Sysop,49-3-7,9600\r\n"                         // 15
-    "Host\r\n"                                                               // 16
-    ",12a,Letters,Somewhere,Sysop,49-3-8,9600\r\n"                           // 17
-    "Pvt,70000,Too_Big,Somewhere,Sysop,-Unpublished-,300\r\n"                // 18
-    ",65534,Marker,Somewhere,Sysop,49-3-9,9600\r\n"                          // 19
-    "Hold,65535,Marker,Somewhere,Sysop,49-3-10,9600\r\n"                     // 20
-    "\r\n"                                                                   // 21
-    "Zone,1,North_America,Somewhere,Zone_Coord,1-1-1,9600\n"                 // 22
-    "Host,65535,Top_Net,Somewhere,Net_Coord,1-1-2,9600\n"                    // 23
-    "Boss,1:65535/7\r\n"                                                     // 24
-    ",1,Point_One,Somewhere,Sysop,-Unpublished-,300\r\n"                     // 25
-    "Point,2,Point_Two,Somewhere,Sysop,-Unpublished-,300\r\n"                // 26
-    "Host,200,Net_200,Somewhere,Net_Coord,1-2-1,9600\r\n"                    // 27
-    ",3,Node_3,Somewhere,Sysop,1-2-2,9600\r\n"                               // 28
+    ";A FidoNet nodelist for the tests\r\n"                        // 1
+    "Host,100,Too_Early,Nowhere,Nobody,-Unpublished-,300\r\n"      // 2
+    "zone,2,Europe,Somewhere,Zone_Coord,49-1-1,9600,CM\r\n"        // 3
+    ",1,Zone_Node,Somewhere,Someone,49-1-2,9600\r\n"               // 4
+    ";S the region and its nodes\r\n"                              // 5
+    "Region,24,Region_24,Somewhere,Region_Coord,49-2-1,9600\r\n"   // 6
+    ",5,Region_Node,M\x81nchen,J\x94rg_M\xFCller,49-2-2,9600\r\n"  // 7
+    "HOST,2401,Net_2401,Somewhere,Net_Coord,49-3-1,9600\r\n"       // 8
+    "hub,100,Hub_100,Somewhere,Hub_Coord,49-3-2,9600\r\n"          // 9
+    "Pvt,101,Private,Somewhere,Sysop,-Unpublished-,300\r\n"        // 10
+    "Hold,102,Held,Somewhere,Sysop,49-3-3,9600\r\n"                // 11
+    "Down,103,Down,Somewhere,Sysop,49-3-4,9600\r\n"                // 12
+    ",104,Plain,Somewhere,Sysop,49-3-5,9600\r\n"                   // 13
+    "Hots,105,Typo,Somewhere,Sysop,49-3-6,9600\r\n"                // 14
+    "Hub,,No_Number,Somewhere,Sysop,49-3-7,9600\r\n"               // 15
+    "Host\r\n"                                                     // 16
+    ",12a,Letters,Somewhere,Sysop,49-3-8,9600\r\n"                 // 17
+    "Pvt,70000,Too_Big,Somewhere,Sysop,-Unpublished-,300\r\n"      // 18
+    ",65534,Marker,Somewhere,Sysop,49-3-9,9600\r\n"                // 19
+    "Hold,65535,Marker,Somewhere,Sysop,49-3-10,9600\r\n"           // 20
+    "\r\n"                                                         // 21
+    "Zone,1,North_America,Somewhere,Zone_Coord,1-1-1,9600\n"       // 22
+    "Host,65535,Top_Net,Somewhere,Net_Coord,1-1-2,9600\n"          // 23
+    "Boss,1:65535/7\r\n"                                           // 24
+    ",1,Point_One,Somewhere,Sysop,-Unpublished-,300\r\n"           // 25
+    "Point,2,Point_Two,Somewhere,Sysop,-Unpublished-,300\r\n"      // 26
+    "Host,200,Net_200,Somewhere,Net_Coord,1-2-1,9600\r\n"          // 27
+    ",3,Node_3,Somewhere,Sysop,1-2-2,9600\r\n"                     // 28
     "\x1A"
     "Host,999,After_The_End,Somewhere,Sysop,1-9-9,9600\r\n";
 
 const std::vector<std::uint16_t> FIXTURE_WORDS = {
-    0xFFFF, 1, 0xFFFE, 65535, 0xFFFE, 200, 3,
-    0xFFFF, 2, 1, 0xFFFE, 24, 5, 0xFFFE, 2401, 100, 101, 102, 103, 104,
+    0xFFFF, 1,  0xFFFE, 65535,  0xFFFE, 200, 3,   0xFFFF, 2,   1,
+    0xFFFE, 24, 5,      0xFFFE, 2401,   100, 101, 102,    103, 104,
 };
 
 TEST(CompileNodelist, FixtureGivesIndexWordByWord) {
@@ -106,17 +106,17 @@ TEST(CompileNodelist, BadLineMessages) {
       {"Zone,-1", "f.txt:2: Zone number \"-1\" is not a decimal number"},
       {"Down,+7", "f.txt:2: Down number \"+7\" is not a decimal number"},
       {"Region,70000", "f.txt:2: Region number 70000 is above 65535"},
-      {",99999999999999999999",
-       "f.txt:2: node number 99999999999999999999 is above 65535"},
-      {"Pvt,65534", "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)"},
-      {",65535", "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)"},
+      {",99999999999999999999", "f.txt:2: node number 99999999999999999999 is above 65535"},
+      {"Pvt,65534",
+       "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)"},
+      {",65535",
+       "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)"},
   };
   for (const bad_line& c : cases) {
     nodelist_index index;
     const std::string text = "Zone,1\n" + std::string(c.text) + "\n,9\n";
     // The bad line is left out and the line after it still compiled.
-    EXPECT_EQ(compiled_words(text, &index), (std::vector<std::uint16_t>{0xFFFF, 1, 9}))
-        << c.text;
+    EXPECT_EQ(compiled_words(text, &index), (std::vector<std::uint16_t>{0xFFFF, 1, 9})) << c.text;
     ASSERT_EQ(index.skipped.size(), 1u) << c.text;
     EXPECT_EQ(index.skipped[0].message, c.message);
   }
@@ -140,9 +140,9 @@ TEST(CompileNodelist, BoundaryNumbersCompile) {
       "  ,0,x\n"
       ";comment\n"
       "   \n";
-  EXPECT_EQ(compiled_words(text, &index),
-            (std::vector<std::uint16_t>{0xFFFF, 0, 0xFFFF, 65535, 0xFFFE, 65534, 65533,
-                                        0xFFFE, 12, 0}));
+  EXPECT_EQ(
+      compiled_words(text, &index),
+      (std::vector<std::uint16_t>{0xFFFF, 0, 0xFFFF, 65535, 0xFFFE, 65534, 65533, 0xFFFE, 12, 0}));
   EXPECT_TRUE(index.skipped.empty());
 }
 
@@ -158,12 +158,12 @@ TEST(CompileNodelist, PointSectionsAreLeftOut) {
       "Pvt,2\n"
       "Hub,3\n"
       "Point,4\n"
-      "Region,20\n"     // back to the nodelist
+      "Region,20\n"  // back to the nodelist
       ",8\n"
-      "Point,9\n"       // a point outside a Boss section
+      "Point,9\n"  // a point outside a Boss section
       "Boss,2:20/8\n"
       ",1\n"
-      "Zone,3\n"        // back to the nodelist
+      "Zone,3\n"  // back to the nodelist
       ",1\n";
   EXPECT_EQ(compiled_words(text, &index),
             (std::vector<std::uint16_t>{0xFFFF, 2, 7, 0xFFFE, 20, 8, 0xFFFF, 3, 1}));
@@ -179,8 +179,8 @@ TEST(CompileNodelist, FilesMergeInStableZoneOrder) {
   compile_nodelist("b.txt", ",9\nZone,1\n,3\nHost,5\n", &index);
   compile_nodelist("c.txt", "Zone,65535\nZone,32768\n,4\n", &index);
   EXPECT_EQ(ordered_index_words(&index),
-            (std::vector<std::uint16_t>{0xFFFF, 1, 2, 0xFFFF, 1, 3, 0xFFFE, 5, 0xFFFF, 2, 1,
-                                        0xFFFF, 32768, 4, 0xFFFF, 65535}));
+            (std::vector<std::uint16_t>{0xFFFF, 1, 2, 0xFFFF, 1, 3, 0xFFFE, 5, 0xFFFF, 2, 1, 0xFFFF,
+                                        32768, 4, 0xFFFF, 65535}));
   ASSERT_EQ(index.skipped.size(), 1u);
   EXPECT_EQ(index.skipped[0].message, "b.txt:1: node entry before the first Zone line");
 }

@@ -18,10 +18,10 @@ constexpr std::size_t FIDO_DOMAIN_SIZE = 64;  // 63 characters and the NUL
 constexpr std::size_t FIDO_ADDR_TEXT_SIZE = 88;
 
 struct fido_addr {
-  std::uint16_t zone;   // 0 when the text gives none
-  std::uint16_t net;    // 0 when the text gives none
+  std::uint16_t zone;  // 0 when the text gives none
+  std::uint16_t net;   // 0 when the text gives none
   std::uint16_t node;
-  std::uint16_t point;  // 0 when the text gives none
+  std::uint16_t point;            // 0 when the text gives none
   char domain[FIDO_DOMAIN_SIZE];  // empty when the text gives none
 };
 

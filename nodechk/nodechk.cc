@@ -11,9 +11,9 @@
 // 2 when at least one is not, 1 when the index cannot be opened.
 #include "nodechk/nodechk.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "host/console.h"
 #include "host/dos_file.h"
@@ -96,8 +96,8 @@ bool chunk_needs_look(const std::uint16_t* words, std::uint16_t target) {
   return hit;
 }
 
-verdict scan_words(scan_state* s, const std::uint16_t* words, std::size_t count,
-                   std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
+verdict scan_words(scan_state* s, const std::uint16_t* words, std::size_t count, std::uint16_t zone,
+                   std::uint16_t net, std::uint16_t node) {
   std::size_t i = 0;
   while (i < count) {
     if (s->expect == next_word::entry && count - i >= CHUNK_WORDS) {

@@ -1,10 +1,10 @@
 #include "nodechk/nodechk.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,7 +46,12 @@ TEST_F(IndexLookup, AnswersAsTheWordsSay) {
       {"empty index", "", {{1, 1, 0, 0}, {0, 0, 0, 0}}},
       {"zone 1, node 5 in net 1, then net 100 with node 7",
        le_words({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
-       {{1, 1, 0, 1}, {1, 1, 5, 1}, {1, 100, 0, 1}, {1, 100, 7, 1}, {1, 100, 5, 0}, {1, 1, 7, 0},
+       {{1, 1, 0, 1},
+        {1, 1, 5, 1},
+        {1, 100, 0, 1},
+        {1, 100, 7, 1},
+        {1, 100, 5, 0},
+        {1, 1, 7, 0},
         {2, 100, 7, 0}}},
       {"zones out of order: the scan gives up at zone 2",
        le_words({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
@@ -55,22 +60,28 @@ TEST_F(IndexLookup, AnswersAsTheWordsSay) {
        le_words({0xFFFF, 32768, 1, 0xFFFF, 32769, 2}),
        {{1, 1, 1, 0}, {32768, 32768, 1, 1}, {32769, 32769, 2, 1}}},
       {"a node word before any zone marker", le_words({9}), {{0, 0, 9, 1}, {1, 0, 9, 0}}},
-      {"a net marker that ends the file", le_words({0xFFFF, 1, 0xFFFE, 5}),
+      {"a net marker that ends the file",
+       le_words({0xFFFF, 1, 0xFFFE, 5}),
        {{1, 5, 0, 1}, {1, 5, 5, 0}}},
       {"a zone marker that ends the file", le_words({0xFFFF, 3}), {{3, 3, 0, 1}, {3, 3, 3, 0}}},
-      {"a lone zone marker at the end", le_words({0xFFFF, 1, 2, 0xFFFF}),
+      {"a lone zone marker at the end",
+       le_words({0xFFFF, 1, 2, 0xFFFF}),
        {{1, 1, 2, 1}, {1, 1, 3, 0}, {2, 2, 0, 0}}},
-      {"a lone net marker at the end", le_words({0xFFFF, 1, 2, 0xFFFE}),
+      {"a lone net marker at the end",
+       le_words({0xFFFF, 1, 2, 0xFFFE}),
        {{1, 1, 2, 1}, {1, 0xFFFE, 0, 0}}},
       {"line-end and end-of-file bytes are plain node words",
        le_words({0xFFFF, 1, 0x0A0D, 0x001A}),
        {{1, 1, 0x0A0D, 1}, {1, 1, 26, 1}}},
-      {"an odd last byte plays no part", le_words({0xFFFF, 1, 7}) + std::string(1, '\x08'),
+      {"an odd last byte plays no part",
+       le_words({0xFFFF, 1, 7}) + std::string(1, '\x08'),
        {{1, 1, 7, 1}, {1, 1, 8, 0}, {1, 1, 0x0800, 0}}},
-      {"nodes 65534 and 65535 are never listed", le_words({0xFFFF, 1, 0xFFFE, 1, 0xFFFF, 1}),
+      {"nodes 65534 and 65535 are never listed",
+       le_words({0xFFFF, 1, 0xFFFE, 1, 0xFFFF, 1}),
        {{1, 1, 0xFFFE, 0}, {1, 1, 0xFFFF, 0}, {1, 1, 0, 1}}},
       {"the same node twice", le_words({0xFFFF, 1, 4, 4}), {{1, 1, 4, 1}}},
-      {"markers carry 0xFFFF and 0xFFFE as numbers", le_words({0xFFFF, 0xFFFE, 0xFFFE, 0xFFFF, 3}),
+      {"markers carry 0xFFFF and 0xFFFE as numbers",
+       le_words({0xFFFF, 0xFFFE, 0xFFFE, 0xFFFF, 3}),
        {{0xFFFE, 0xFFFE, 0, 1}, {0xFFFE, 0xFFFF, 0, 1}, {0xFFFE, 0xFFFF, 3, 1}}},
       {"a zone split over two blocks resets the net",
        le_words({0xFFFF, 1, 0xFFFE, 9, 0xFFFF, 1, 5}),
@@ -79,10 +90,10 @@ TEST_F(IndexLookup, AnswersAsTheWordsSay) {
   for (const index_case& c : cases) {
     write_index(c.bytes);
     for (const query& q : c.queries) {
-      EXPECT_EQ(nodelist_has_node(static_cast<std::uint16_t>(q.zone),
-                                  static_cast<std::uint16_t>(q.net),
-                                  static_cast<std::uint16_t>(q.node)),
-                q.listed)
+      EXPECT_EQ(
+          nodelist_has_node(static_cast<std::uint16_t>(q.zone), static_cast<std::uint16_t>(q.net),
+                            static_cast<std::uint16_t>(q.node)),
+          q.listed)
           << c.what << ": " << q.zone << ":" << q.net << "/" << q.node;
     }
     EXPECT_EQ(nodelist_stream, nullptr);
@@ -199,8 +210,8 @@ run_result nodechk(const temp_dir& dir, std::vector<std::string> args, bool term
 class NodechkProgram : public testing::Test {
  protected:
   void SetUp() override {
-    write_file(dir_.file(NODELIST_NAME), le_words({0xFFFF, 1, 0xFFFE, 2, 3, 0xFFFE, 0, 3,
-                                                   0xFFFF, 2, 0xFFFE, 250, 1012}));
+    write_file(dir_.file(NODELIST_NAME),
+               le_words({0xFFFF, 1, 0xFFFE, 2, 3, 0xFFFE, 0, 3, 0xFFFF, 2, 0xFFFE, 250, 1012}));
   }
   temp_dir dir_;
 };
@@ -220,8 +231,8 @@ TEST_F(NodechkProgram, WithoutAddressesShowsTheUsageWhetherOrNotTheIndexExists) 
 }
 
 TEST_F(NodechkProgram, WritesOneVerdictLinePerAddressInOrder) {
-  const run_result r = nodechk(dir_, {"1:2/3", "1:2/4@fidonet", "2/3", "3", "1:2/*", "*:1/2",
-                                      "2:250/1012.5", ""});
+  const run_result r =
+      nodechk(dir_, {"1:2/3", "1:2/4@fidonet", "2/3", "3", "1:2/*", "*:1/2", "2:250/1012.5", ""});
   EXPECT_EQ(r.terminal,
             "Checking: 1:2/3.*  In index.\r\n"
             "Checking: 1:2/4.*   does not exist.\r\n"

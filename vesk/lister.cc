@@ -57,7 +57,9 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i]))
       return false;
   }
@@ -125,7 +127,8 @@ void print_name_column(const char* name) {
 
 void print_lister_usage() {
   std::fputs("Usage:   VESK [in/out] remotename ourname\n", stdout);
-  std::fputs("         where remotename and ourname are the uucp names used for spooling\n", stdout);
+  std::fputs("         where remotename and ourname are the uucp names used for spooling\n",
+             stdout);
   const bool have_site = std::getenv("MYSITE") != nullptr;
   const bool have_feed = std::getenv("MYFEED") != nullptr;
   if (!(have_site && have_feed)) {
@@ -134,8 +137,9 @@ void print_lister_usage() {
       std::fputs("SET MYSITE=mysite  (subsitute YOUR site's UUCP name from your gateway configs\n",
                  stdout);
     if (!have_feed)
-      std::fputs("SET MYFEED=hostname  (subsitute your FEED'S UUCP name from your gateway configs\n",
-                 stdout);
+      std::fputs(
+          "SET MYFEED=hostname  (subsitute your FEED'S UUCP name from your gateway configs\n",
+          stdout);
   }
   std::exit(0);
 }

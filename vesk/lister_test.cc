@@ -1,9 +1,9 @@
 // The built vesk, run in temporary spool directories.
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include <filesystem>
@@ -79,9 +79,13 @@ TEST(VeskCommandLine, UsageTextDependsOnlyOnWhichVariablesArePresent) {
       {"first argument inbound", BOTH_NAMES, {"inbound"}, usage},
       {"first argument outx", BOTH_NAMES, {"outx"}, usage},
       {"first argument empty", BOTH_NAMES, {""}, usage},
-      {"lower-case variable names do not count", {"mysite=a", "myfeed=b"}, {"in"},
+      {"lower-case variable names do not count",
+       {"mysite=a", "myfeed=b"},
+       {"in"},
        usage + hints + site_hint + feed_hint},
-      {"neither variable, names from arguments missing one", {}, {"in", "feedsite"},
+      {"neither variable, names from arguments missing one",
+       {},
+       {"in", "feedsite"},
        usage + hints + site_hint + feed_hint},
   };
   temp_dir spool;
@@ -173,9 +177,12 @@ TEST(VeskJobs, ReadsTheExecuteFileAsTheSpoolWritesIt) {
       {"a tab and one word give no value", "C\trnews\nF D.feedsitB0002\n", ""},
       {"lower-case c is ignored", "c rnews\nF D.feedsitB0002\n", ""},
       {"blanks before the key", "   C rnews\n  F D.feedsitB0002\n", row("0B0002.D", 42, "rnews")},
-      {"blank and empty lines", "\n   \nC rnews\n\nF D.feedsitB0002\n", row("0B0002.D", 42, "rnews")},
+      {"blank and empty lines", "\n   \nC rnews\n\nF D.feedsitB0002\n",
+       row("0B0002.D", 42, "rnews")},
       {"CR LF line ends", "C rnews\r\nF D.feedsitB0002\r\n", row("0B0002.D", 42, "rnews")},
-      {"nothing after Ctrl-Z", "C rnews\nF D.feedsitB0002\n\x1a" "C later\nI D.feedsitA1b2\n",
+      {"nothing after Ctrl-Z",
+       "C rnews\nF D.feedsitB0002\n\x1a"
+       "C later\nI D.feedsitA1b2\n",
        row("0B0002.D", 42, "rnews")},
       {"a longer key counts by its first letter", "Command rnews\nFile D.feedsitB0002\n",
        row("0B0002.D", 42, "rnews")},

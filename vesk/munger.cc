@@ -19,16 +19,16 @@
 
 namespace {
 
-constexpr std::size_t kNameSize = 256;       // vesk's size for name buffers
-constexpr std::size_t kKeyAreaSize = 128;    // where site keys are built
+constexpr std::size_t kNameSize = 256;                            // vesk's size for name buffers
+constexpr std::size_t kKeyAreaSize = 128;                         // where site keys are built
 constexpr std::string_view kKeyFill = "-----------------------";  // 23 hyphens
 // Longest part of a site name that fits the key area with the whole fill.
 constexpr std::size_t kKeySiteChars = kKeyAreaSize - 1 - kKeyFill.size();
 static_assert(kKeySiteChars == 104);
 constexpr std::size_t kLongestKey = 8;
-constexpr std::size_t kSiteChars = 7;        // kept of a site name
-constexpr std::size_t kPrefixChars = 2;      // "D.", "X." or "C."
-constexpr std::size_t kTailChars = 6;        // end of the rest that is weighed
+constexpr std::size_t kSiteChars = 7;    // kept of a site name
+constexpr std::size_t kPrefixChars = 2;  // "D.", "X." or "C."
+constexpr std::size_t kTailChars = 6;    // end of the rest that is weighed
 // The tail weighs six characters (1 to 32), but the case digit keeps
 // only five bits of the sum: the sixth character from the end never shows.
 constexpr unsigned kCaseDigitMask = 0x1F;
@@ -47,7 +47,9 @@ char munge_result[kResultSize];
 
 // Only 'a' to 'z' count: bytes from 0x80 up are left alone whatever the
 // locale says, since the spool treats them as plain bytes.
-constexpr bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool is_lower(char c) {
+  return c >= 'a' && c <= 'z';
+}
 
 constexpr char to_upper(char c) {
   return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
@@ -57,12 +59,14 @@ constexpr char to_upper(char c) {
 // buffers they are copied into.
 std::size_t bounded_length(const char* text, std::size_t limit) {
   std::size_t len = 0;
-  while (len < limit && text[len] != '\0') ++len;
+  while (len < limit && text[len] != '\0')
+    ++len;
   return len;
 }
 
 void raise_to_upper(char* text) {
-  for (; *text != '\0'; ++text) *text = to_upper(*text);
+  for (; *text != '\0'; ++text)
+    *text = to_upper(*text);
 }
 
 // The part of a UUCP name after its two prefix characters; empty for a
@@ -74,7 +78,8 @@ const char* after_prefix(const char* uucp_name) {
 
 bool has_spool_prefix(const char* uucp_name) {
   const char letter = to_upper(uucp_name[0]);
-  if (letter != 'D' && letter != 'X' && letter != 'C') return false;
+  if (letter != 'D' && letter != 'X' && letter != 'C')
+    return false;
   return uucp_name[1] == '.';
 }
 
@@ -91,8 +96,7 @@ void build_site_key(char* key, const char* site_name, std::size_t len) {
 
 // True when text starts with the site key of length len.  A text shorter
 // than len fails at its terminating zero, which no key holds.
-bool starts_with_site_key(const char* text, const char* site_name,
-                          std::size_t len) {
+bool starts_with_site_key(const char* text, const char* site_name, std::size_t len) {
   char key[kKeyAreaSize];
   build_site_key(key, site_name, len);
   return std::strncmp(text, key, len) == 0;
@@ -100,28 +104,28 @@ bool starts_with_site_key(const char* text, const char* site_name,
 
 // The site name whose key matches the start of text at the greatest
 // length, remotename first at each length; nullptr when none does.
-const char* choose_site_name(const char* text, const char* remotename,
-                             const char* ourname) {
+const char* choose_site_name(const char* text, const char* remotename, const char* ourname) {
   for (std::size_t len = kLongestKey; len > 0; --len) {
-    if (starts_with_site_key(text, remotename, len)) return remotename;
-    if (starts_with_site_key(text, ourname, len)) return ourname;
+    if (starts_with_site_key(text, remotename, len))
+      return remotename;
+    if (starts_with_site_key(text, ourname, len))
+      return ourname;
   }
   return nullptr;
 }
 
 // The UUCP name comes from a remote site's job file, so it may hold
 // terminal controls; the site names are the operator's own.
-void warn_no_match(const char* uucp_name, const char* remotename,
-                   const char* ourname) {
+void warn_no_match(const char* uucp_name, const char* remotename, const char* ourname) {
   std::fputs("**WARNING**  TAMBRE_MUNGER(", stderr);
   put_untrusted_text(stderr, uucp_name);
-  std::fprintf(stderr, ",%s,%s) - NO MATCH FOUND TO MUNGE!", remotename,
-               ourname);
+  std::fprintf(stderr, ",%s,%s) - NO MATCH FOUND TO MUNGE!", remotename, ourname);
 }
 
 std::size_t common_length(const char* a, const char* b) {
   std::size_t i = 0;
-  while (a[i] != '\0' && a[i] == b[i]) ++i;
+  while (a[i] != '\0' && a[i] == b[i])
+    ++i;
   return i;
 }
 
@@ -139,10 +143,8 @@ unsigned case_value(const char* tail, std::size_t tail_len) {
 
 }  // namespace
 
-const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename,
-                          const char* ourname) {
-  const char* chosen =
-      choose_site_name(after_prefix(uucp_name), remotename, ourname);
+const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const char* ourname) {
+  const char* chosen = choose_site_name(after_prefix(uucp_name), remotename, ourname);
   if (chosen == nullptr) {
     warn_no_match(uucp_name, remotename, ourname);
     return kMungeError;
@@ -157,7 +159,8 @@ const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename,
 }
 
 const char* munge163(char* site_name, const char* uucp_name) {
-  if (!has_spool_prefix(uucp_name)) return kBogus;
+  if (!has_spool_prefix(uucp_name))
+    return kBogus;
   if (bounded_length(site_name, kSiteChars + 1) > kSiteChars)
     site_name[kSiteChars] = '\0';
 

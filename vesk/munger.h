@@ -17,8 +17,7 @@
 // accepted prefix and "MUNGE_ER", after a warning on stderr, when neither
 // site name matches.  A DOS name lies in a static area that the next munge
 // overwrites; copy it at once.
-const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename,
-                          const char* ourname);
+const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const char* ourname);
 
 // Munges uucp_name for the site site_name, which is a work copy: it is cut
 // to its first seven characters.  Returns the DOS name (in the static area)

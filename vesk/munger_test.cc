@@ -20,18 +20,16 @@ struct MungeOutcome {
 };
 
 // Runs TAMBRE_MUNGER with stderr captured.
-MungeOutcome munge_capturing(const char* uucp_name, const char* remotename,
-                             const char* ourname) {
+MungeOutcome munge_capturing(const char* uucp_name, const char* remotename, const char* ourname) {
   testing::internal::CaptureStderr();
   const std::string result = TAMBRE_MUNGER(uucp_name, remotename, ourname);
   return {result, testing::internal::GetCapturedStderr()};
 }
 
-std::string no_match_warning(const std::string& uucp_name,
-                             const std::string& remotename,
+std::string no_match_warning(const std::string& uucp_name, const std::string& remotename,
                              const std::string& ourname) {
-  return "**WARNING**  TAMBRE_MUNGER(" + uucp_name + "," + remotename + "," +
-         ourname + ") - NO MATCH FOUND TO MUNGE!";
+  return "**WARNING**  TAMBRE_MUNGER(" + uucp_name + "," + remotename + "," + ourname +
+         ") - NO MATCH FOUND TO MUNGE!";
 }
 
 struct MungeCase {
@@ -61,13 +59,10 @@ constexpr MungeCase kFeedsiteOursiteCases[] = {
 TEST(TambreMunger, MapsSpoolNamesForFeedsiteAndOursite) {
   for (const MungeCase& c : kFeedsiteOursiteCases) {
     SCOPED_TRACE(c.uucp_name);
-    const MungeOutcome out =
-        munge_capturing(c.uucp_name, "feedsite", "oursite");
+    const MungeOutcome out = munge_capturing(c.uucp_name, "feedsite", "oursite");
     EXPECT_EQ(out.result, c.result);
     const bool warns = std::strcmp(c.result, "MUNGE_ER") == 0;
-    EXPECT_EQ(out.stderr_text,
-              warns ? no_match_warning(c.uucp_name, "feedsite", "oursite")
-                    : "");
+    EXPECT_EQ(out.stderr_text, warns ? no_match_warning(c.uucp_name, "feedsite", "oursite") : "");
   }
 }
 
@@ -94,21 +89,21 @@ constexpr SiteCase kSiteCases[] = {
     {"D", "feedsite", "oursite", "MUNGE_ER"},
     {"", "feedsite", "oursite", "MUNGE_ER"},
     // Bytes from 0x80 up are not lower case and are not raised.
-    {"D.feedsit\xE0\xC1\xFF" "b", "feedsite", "oursite", "1\xE0\xC1\xFF" "B.D"},
+    {"D.feedsit\xE0\xC1\xFF"
+     "b",
+     "feedsite", "oursite",
+     "1\xE0\xC1\xFF"
+     "B.D"},
     {"X.\xE9toileAb", "feedsite", "\xE9toile", "1AB.X"},
 };
 
 TEST(TambreMunger, ChoosesTheSiteNameByLongestCaseSensitiveMatch) {
   for (const SiteCase& c : kSiteCases) {
-    SCOPED_TRACE(std::string(c.uucp_name) + " " + c.remotename + " " +
-                 c.ourname);
-    const MungeOutcome out =
-        munge_capturing(c.uucp_name, c.remotename, c.ourname);
+    SCOPED_TRACE(std::string(c.uucp_name) + " " + c.remotename + " " + c.ourname);
+    const MungeOutcome out = munge_capturing(c.uucp_name, c.remotename, c.ourname);
     EXPECT_EQ(out.result, c.result);
     const bool warns = std::strcmp(c.result, "MUNGE_ER") == 0;
-    EXPECT_EQ(out.stderr_text,
-              warns ? no_match_warning(c.uucp_name, c.remotename, c.ourname)
-                    : "");
+    EXPECT_EQ(out.stderr_text, warns ? no_match_warning(c.uucp_name, c.remotename, c.ourname) : "");
   }
 }
 
@@ -135,20 +130,13 @@ TEST(TambreMunger, FixedResultsLeaveTheLastDosNameInPlace) {
 TEST(TambreMunger, LongSiteNamesMatchByTheirStartAndShowWholeInTheWarning) {
   const std::string long_remote = "feedsit" + std::string(200, 'x');
   const std::string long_our = "oursite" + std::string(248, 'y');  // 255
-  EXPECT_EQ(munge_capturing("D.feedsitA1b2", long_remote.c_str(), "oursite")
-                .result,
-            "2A1B2.D");
-  EXPECT_EQ(munge_capturing("D.feedsitxA1", long_remote.c_str(), "oursite")
-                .result,
-            "4XA1.D");
-  EXPECT_EQ(munge_capturing("D.oursiteyb", "feedsite", long_our.c_str()).result,
-            "3YB.D");
+  EXPECT_EQ(munge_capturing("D.feedsitA1b2", long_remote.c_str(), "oursite").result, "2A1B2.D");
+  EXPECT_EQ(munge_capturing("D.feedsitxA1", long_remote.c_str(), "oursite").result, "4XA1.D");
+  EXPECT_EQ(munge_capturing("D.oursiteyb", "feedsite", long_our.c_str()).result, "3YB.D");
 
-  const MungeOutcome out = munge_capturing("D.zzzzzzA0001", long_remote.c_str(),
-                                           long_our.c_str());
+  const MungeOutcome out = munge_capturing("D.zzzzzzA0001", long_remote.c_str(), long_our.c_str());
   EXPECT_EQ(out.result, "MUNGE_ER");
-  EXPECT_EQ(out.stderr_text,
-            no_match_warning("D.zzzzzzA0001", long_remote, long_our));
+  EXPECT_EQ(out.stderr_text, no_match_warning("D.zzzzzzA0001", long_remote, long_our));
 }
 
 TEST(TambreMunger, LongestUucpNameFitsTheResultArea) {
@@ -167,9 +155,11 @@ std::string read_terminal(int master, std::size_t want) {
   char buf[256];
   while (got.size() < want) {
     pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, 2000) <= 0) break;
+    if (poll(&p, 1, 2000) <= 0)
+      break;
     const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
+    if (n <= 0)
+      break;
     got.append(buf, static_cast<std::size_t>(n));
   }
   return got;
@@ -189,14 +179,12 @@ TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
   std::fflush(stderr);
   const int saved_stderr = dup(STDERR_FILENO);
   dup2(terminal, STDERR_FILENO);
-  const std::string result =
-      TAMBRE_MUNGER("D.zz\x1b[2J\x07zz", "feedsite", "oursite");
+  const std::string result = TAMBRE_MUNGER("D.zz\x1b[2J\x07zz", "feedsite", "oursite");
   std::fflush(stderr);
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
 
-  const std::string expected =
-      no_match_warning("D.zz?[2J?zz", "feedsite", "oursite");
+  const std::string expected = no_match_warning("D.zz?[2J?zz", "feedsite", "oursite");
   EXPECT_EQ(result, "MUNGE_ER");
   EXPECT_EQ(read_terminal(master, expected.size()), expected);
   close(terminal);
@@ -255,14 +243,11 @@ TEST(Munge163, ResultNeverOverflowsTheResultArea) {
   // 254 characters and nothing in common: the rest has 252 characters and
   // the result 255, the most the area holds.
   const std::string longest = "D." + std::string(251, 'A') + "b";
-  EXPECT_EQ(munge163(site, longest.c_str()),
-            "1" + std::string(251, 'A') + "B.D");
+  EXPECT_EQ(munge163(site, longest.c_str()), "1" + std::string(251, 'A') + "B.D");
 
   // A longer name than callers pass loses the end of its rest.
-  const std::string too_long = "D." + std::string(251, 'A') + "b" +
-                               std::string(150, 'c');
-  EXPECT_EQ(munge163(site, too_long.c_str()),
-            "1" + std::string(251, 'A') + "B.D");
+  const std::string too_long = "D." + std::string(251, 'A') + "b" + std::string(150, 'c');
+  EXPECT_EQ(munge163(site, too_long.c_str()), "1" + std::string(251, 'A') + "B.D");
 }
 
 TEST(Pow2, GivesThePowersOfTwoUpToSeven) {
@@ -288,7 +273,8 @@ TEST(Pow2DeathTest, OutOfRangeFlushesBufferedOutputOnTheWayOut) {
   close(fd);
   EXPECT_EXIT(
       {
-        if (std::freopen(path, "w", stdout) == nullptr) std::_Exit(2);
+        if (std::freopen(path, "w", stdout) == nullptr)
+          std::_Exit(2);
         std::setvbuf(stdout, nullptr, _IOFBF, 512);
         std::fputs("pending row", stdout);
         pow2(8);
