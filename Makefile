@@ -6,9 +6,10 @@
 BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
+LINT_PACKAGES := clang-format clang-tidy
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build demo test sanitize fuzz bench package install clean
+.PHONY: all deps build demo test sanitize lint fuzz bench package install clean
 
 all: build
 
@@ -30,6 +31,10 @@ sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
 	@ctest --preset sanitize
+
+lint: build
+	@tools/ensure-deps.sh $(LINT_PACKAGES)
+	@tools/lint.sh build/default
 
 fuzz: deps
 	@tools/ensure-deps.sh $(SANITIZE_PACKAGES)
