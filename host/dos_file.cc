@@ -13,9 +13,19 @@ namespace {
 constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int CTRL_Z = 0x1A;
 
+// Both tools promise to change nothing, access times included: the read
+// leaves the access time alone wherever the host allows it (our own files,
+// or root), and is an ordinary read elsewhere.
+int open_for_reading(const char* name) {
+  const int fd = open(name, READ_FLAGS | O_NOATIME);
+  if (fd >= 0 || errno != EPERM)
+    return fd;
+  return open(name, READ_FLAGS);
+}
+
 // Opens a name for reading without ever waiting, regular files only.
 int open_regular(const char* name) {
-  const int fd = open(name, READ_FLAGS);
+  const int fd = open_for_reading(name);
   if (fd < 0)
     return -1;
   struct stat st {};
@@ -78,7 +88,7 @@ int next_byte(dos_text_file* file) {
 }  // namespace
 
 int open_dos_name(const char* dos_name) {
-  const int fd = open(dos_name, READ_FLAGS);
+  const int fd = open_for_reading(dos_name);
   if (fd < 0)
     return errno == ENOENT ? open_case_folded(dos_name) : -1;
   struct stat st {};

@@ -293,7 +293,20 @@ TEST(VeskListing, SkipsAJobFileThatAnotherProgramHoldsLocked) {
   EXPECT_NE(again.out.find("locked"), std::string::npos);
 }
 
-// Everything about a spool's files that a run could change.
+// The test's own reading must not move the access times it compares.
+std::string read_without_access_time(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOATIME);
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  if (fd >= 0)
+    close(fd);
+  return bytes;
+}
+
+// Everything about a spool's files that a run could change, access times
+// included.
 std::map<std::string, std::string> spool_state(const temp_dir& spool) {
   std::map<std::string, std::string> state;
   for (const auto& entry : std::filesystem::directory_iterator(spool.path)) {
@@ -302,8 +315,9 @@ std::map<std::string, std::string> spool_state(const temp_dir& spool) {
     state[entry.path().filename()] =
         std::to_string(st.st_mode) + " " + std::to_string(st.st_size) + " " +
         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+        std::to_string(st.st_atim.tv_sec) + "." + std::to_string(st.st_atim.tv_nsec) + " " +
         std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + " " +
-        (S_ISREG(st.st_mode) ? read_file(entry.path()) : "");
+        (S_ISREG(st.st_mode) ? read_without_access_time(entry.path()) : "");
   }
   return state;
 }
