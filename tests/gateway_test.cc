@@ -1,0 +1,94 @@
+// The tools together on the sample gateway in samples/gateway: the
+// nodelist compiled by mknlx and checked by nodechk, the spool listed by
+// vesk.
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+const std::string SAMPLE = std::string(GWT_SOURCE_DIR) + "/samples/gateway";
+
+// A scratch copy of the sample gateway with its index compiled.
+struct sample_gateway {
+  temp_dir dir;
+  sample_gateway() {
+    std::filesystem::copy(SAMPLE, dir.path, std::filesystem::copy_options::recursive);
+    run_options options;
+    options.cwd = dir.path;
+    const run_result r = run_program({MKNLX_PATH, "NODELIST.TXT"}, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(SampleGateway, NodechkFindsEveryNodeThatMknlxCompiledAndNothingElse) {
+  sample_gateway gateway;
+  run_options options;
+  options.cwd = gateway.dir.path;
+  const run_result listing = run_program({MKNLX_PATH, "--list"}, options);
+  ASSERT_EQ(listing.status, 0);
+  const std::vector<std::string> nodes = lines_of(listing.out);
+  EXPECT_EQ(nodes.size(), 20U);
+
+  std::vector<std::string> args = {NODECHK_PATH};
+  args.insert(args.end(), nodes.begin(), nodes.end());
+  const run_result all_listed = run_program(args, options);
+  EXPECT_EQ(all_listed.status, 0);
+  for (const std::string& node : nodes)
+    EXPECT_NE(all_listed.out.find("Checking: " + node + ".*  In index.\r\n"), std::string::npos)
+        << node;
+
+  // Zone 2 comes first in the nodelist, yet zone 1 is found; the point
+  // and the nodes that are not there are not.
+  const run_result checks = run_program(
+      {NODECHK_PATH, "1:102/101", "2:2448/1.1", "2:2448/3", "4:1/1", "1:2448/1"}, options);
+  EXPECT_EQ(checks.out,
+            "Checking: 1:102/101.*  In index.\r\n"
+            "Checking: 2:2448/1.*  In index.\r\n"
+            "Checking: 2:2448/3.*   does not exist.\r\n"
+            "Checking: 4:1/1.*   does not exist.\r\n"
+            "Checking: 1:2448/1.*   does not exist.\r\n");
+  EXPECT_EQ(checks.status, 2);
+}
+
+TEST(SampleGateway, VeskListsTheSampleSpoolBothWays) {
+  sample_gateway gateway;
+  run_options options;
+  options.cwd = gateway.dir.path + "/spool";
+  options.env = {"MYFEED=feedsite", "MYSITE=oursite"};
+  const run_result in = run_program({VESK_PATH, "in"}, options);
+  std::vector<std::string> rows = lines_of(in.out);
+  std::sort(rows.begin() + 2, rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Data File       Size Command                           *.X    (Inbound)",
+                      "---------------+----+--------------------------------------------------",
+                      "0N0001.D         260 rnews",
+                      "0N0003.D     Error finding file (either missing or settings are wrong)",
+                      "2A1B2.D          149 rmail sysop",
+                  }));
+  const run_result out = run_program({VESK_PATH}, options);
+  rows = lines_of(out.out);
+  std::sort(rows.begin() + 2, rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "Data File       Size Command                           *.XQT (Outbound)",
+                      "---------------+----+--------------------------------------------------",
+                      "0A0001.Dat       156 rmail user@feedsite.example",
+                      "0B0002.Dat      4159 rnews",
+                  }));
+}
+
+}  // namespace
