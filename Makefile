@@ -7,6 +7,7 @@ BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-bas
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
+PACKAGE_PACKAGES := dpkg-dev file
 FUZZ_SECONDS ?= 30
 
 .PHONY: all deps build demo test sanitize lint fuzz bench package install clean
@@ -45,7 +46,10 @@ bench: deps
 	@bench/run.sh
 
 package: build
+	@tools/ensure-deps.sh $(PACKAGE_PACKAGES)
+	@cmake --preset default >/dev/null
 	@cd build/default && cpack -G DEB
+	@dpkg-deb -c build/default/gateway-tools_*.deb
 
 install: build
 	@cmake --install build/default

@@ -1,0 +1,75 @@
+# The Debian package: `cpack -G DEB` in a build directory makes
+# gateway-tools_<version>_<arch>.deb from what `cmake --install` puts
+# under /usr: the three programs, their man pages and the README.
+
+set(GWT_PACKAGE_NAME gateway-tools)
+
+# Debian keeps a package's documents in /usr/share/doc/<package>, while
+# GNUInstallDirs names the directory after the project (gateway_tools).
+# A DOCDIR given on the cmake command line is kept.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+  set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/${GWT_PACKAGE_NAME}")
+  GNUInstallDirs_get_absolute_install_dir(CMAKE_INSTALL_FULL_DOCDIR CMAKE_INSTALL_DOCDIR DOCDIR)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${GWT_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Gateway tools developers <dev@gateway.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The control file's extended description; the summary above is its first
+# line.
+set(CPACK_PACKAGE_DESCRIPTION "\
+nodechk tells whether FidoNet addresses are listed in the compiled\n\
+nodelist index NODELIST.NLX, mknlx compiles FidoNet nodelists into that\n\
+index, and vesk lists the jobs waiting in a UUCP spool directory with the\n\
+DOS names, sizes and commands of their files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Directories 0755 whatever the umask of the one who packages.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Depends comes from dpkg-shlibdeps (package dpkg-dev, which needs `file`
+# as well) where it runs; otherwise it names the libraries the programs
+# link against, at the versions dpkg-shlibdeps gives for them on Debian 12.
+find_program(GWT_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(GWT_FILE file)
+mark_as_advanced(GWT_DPKG_SHLIBDEPS GWT_FILE)
+set(gwt_shlibdeps_works FALSE)
+if(GWT_DPKG_SHLIBDEPS AND GWT_FILE)
+  execute_process(COMMAND ${GWT_DPKG_SHLIBDEPS} --version
+    RESULT_VARIABLE gwt_shlibdeps_status OUTPUT_QUIET ERROR_QUIET)
+  if(gwt_shlibdeps_status EQUAL 0)
+    set(gwt_shlibdeps_works TRUE)
+  endif()
+endif()
+if(gwt_shlibdeps_works)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+endif()
+
+include(CPack)
+
+if(GWT_TESTS)
+  # Packages the built tree into a scratch directory and checks what the
+  # package holds; the script refuses to run before the programs are built.
+  # cpack builds nothing under Ninja.  Under a Makefile generator it first
+  # runs `make preinstall`, a no-op after a full build; RUN_SERIAL keeps
+  # even a stale tree from being rebuilt while other tests run programs.
+  add_test(NAME debian_package_contents
+           COMMAND ${PROJECT_SOURCE_DIR}/tools/check-package.sh ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>)
+  set_tests_properties(debian_package_contents PROPERTIES
+    ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND}"
+    RUN_SERIAL TRUE)
+endif()
