@@ -25,9 +25,7 @@ char** nodechk_argv = nullptr;
 
 namespace {
 
-constexpr int EXIT_ALL_LISTED = 0;
 constexpr int EXIT_NOT_OPENABLE = 1;
-constexpr int EXIT_SOME_UNLISTED = 2;
 
 constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
 // Words are tested this many at a time for anything that needs a closer
@@ -187,6 +185,13 @@ void check_addresses() {
 }
 
 #ifndef NODECHK_NO_MAIN
+namespace {
+
+constexpr int EXIT_ALL_LISTED = 0;
+constexpr int EXIT_SOME_UNLISTED = 2;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   nodechk_argc = argc;
   nodechk_argv = argv;

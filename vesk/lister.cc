@@ -32,17 +32,6 @@ char job_data[VESK_TEXT_SIZE];
 namespace {
 
 constexpr std::size_t NAME_COLUMN_WIDTH = 12;
-constexpr std::size_t STDOUT_BLOCK_SIZE = 512;
-
-constexpr char INBOUND_PATTERN[] = "*.X";
-constexpr char OUTBOUND_PATTERN[] = "*.XQT";
-constexpr char INBOUND_HEADER[] =
-    "Data File       Size Command                           *.X    (Inbound)\n";
-constexpr char OUTBOUND_HEADER[] =
-    "Data File       Size Command                           *.XQT (Outbound)\n";
-constexpr char HEADER_RULE[] =
-    "---------------+----+--------------------------------------------------\n";
-constexpr char BANNER[] = "VESK  UUCP spool queue lister: jobs, their DOS file names and sizes\n";
 constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)\n";
 
 // Copies text into a VESK_TEXT_SIZE buffer; a longer text is cut to 255
@@ -214,6 +203,21 @@ void print_job_row(const char* uucp_name, const char* command) {
 }
 
 #ifndef VESK_NO_MAIN
+namespace {
+
+constexpr std::size_t STDOUT_BLOCK_SIZE = 512;
+
+constexpr char INBOUND_PATTERN[] = "*.X";
+constexpr char OUTBOUND_PATTERN[] = "*.XQT";
+constexpr char INBOUND_HEADER[] =
+    "Data File       Size Command                           *.X    (Inbound)\n";
+constexpr char OUTBOUND_HEADER[] =
+    "Data File       Size Command                           *.XQT (Outbound)\n";
+constexpr char HEADER_RULE[] =
+    "---------------+----+--------------------------------------------------\n";
+constexpr char BANNER[] = "VESK  UUCP spool queue lister: jobs, their DOS file names and sizes\n";
+}  // namespace
+
 int main(int argc, char** argv) {
   vesk_argc = argc;
   vesk_argv = argv;

@@ -1,0 +1,133 @@
+// Fuzzes the nodelist index scan against a plain reference scan.
+//
+// The first six bytes are the node asked for (zone, net and node, low byte
+// first); the rest is the index file.  scan_nodelist_index reads it from a
+// memory stream with the lookup's 2048-byte buffer and must give the same
+// answer as the scan below, which takes the index one word at a time.  A
+// second question is taken from the index itself (the node listed by one
+// of its entries), so that listed nodes are asked for as often as missing
+// ones, and every question is asked twice of the same stream: the scan
+// starts again from the first word each time.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "nodechk/nodechk.h"
+
+namespace {
+
+struct node_query {
+  std::uint16_t zone;
+  std::uint16_t net;
+  std::uint16_t node;
+};
+
+std::uint16_t word_at(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+// Reads words from the start of the index; false when no whole word is left.
+struct word_reader {
+  const std::uint8_t* bytes;
+  std::size_t size;
+  std::size_t pos;
+};
+
+bool next_word(word_reader* r, std::uint16_t* w) {
+  if (r->size - r->pos < 2)
+    return false;
+  *w = word_at(r->bytes + r->pos);
+  r->pos += 2;
+  return true;
+}
+
+// The lookup as the index format defines it: markers set the context and
+// list node 0, the first zone marker above the zone asked for ends it.
+int reference_scan(const std::uint8_t* bytes, std::size_t size, node_query q) {
+  word_reader r{bytes, size, 0};
+  std::uint16_t zone = 0;
+  std::uint16_t net = 0;
+  std::uint16_t w = 0;
+  while (next_word(&r, &w)) {
+    if (w == 0xFFFF) {
+      if (!next_word(&r, &zone))
+        return 0;
+      net = zone;
+      w = 0;
+      if (zone > q.zone)
+        return 0;
+    } else if (w == 0xFFFE) {
+      if (!next_word(&r, &net))
+        return 0;
+      w = 0;
+    }
+    if (net == q.net && w == q.node && zone == q.zone)
+      return 1;
+  }
+  return 0;
+}
+
+// Every node that the index lists, in file order, whatever the zone asked
+// for: the entries the second question is picked from.
+std::vector<node_query> listed_nodes(const std::uint8_t* bytes, std::size_t size) {
+  std::vector<node_query> listed;
+  word_reader r{bytes, size, 0};
+  std::uint16_t zone = 0;
+  std::uint16_t net = 0;
+  std::uint16_t w = 0;
+  while (next_word(&r, &w)) {
+    if (w == 0xFFFF) {
+      if (!next_word(&r, &zone))
+        break;
+      net = zone;
+      w = 0;
+    } else if (w == 0xFFFE) {
+      if (!next_word(&r, &net))
+        break;
+      w = 0;
+    }
+    listed.push_back(node_query{zone, net, w});
+  }
+  return listed;
+}
+
+void check_query(std::FILE* stream, const std::uint8_t* index, std::size_t size, node_query q) {
+  const int expected = reference_scan(index, size, q);
+  nodelist_stream = stream;
+  const int first = scan_nodelist_index(q.zone, q.net, q.node);
+  const int again = scan_nodelist_index(q.zone, q.net, q.node);
+  nodelist_stream = nullptr;
+  fuzz_check(first == expected, "scan agrees with the word-at-a-time reference");
+  fuzz_check(again == expected, "a second scan of the same stream gives the same answer");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t QUERY_BYTES = 6;
+  std::uint8_t header[QUERY_BYTES] = {};
+  std::memcpy(header, data, size < QUERY_BYTES ? size : QUERY_BYTES);
+  const node_query asked{word_at(header), word_at(header + 2), word_at(header + 4)};
+  const std::uint8_t* index = size > QUERY_BYTES ? data + QUERY_BYTES : nullptr;
+  const std::size_t index_size = size > QUERY_BYTES ? size - QUERY_BYTES : 0;
+
+  // fmemopen wants a buffer it may treat as writable, even for reading.
+  static std::uint8_t copy[1 << 20];
+  if (index_size > sizeof copy)
+    return 0;
+  if (index_size > 0)
+    std::memcpy(copy, index, index_size);
+  std::FILE* stream = fmemopen(copy, index_size, "rb");
+  fuzz_check(stream != nullptr, "fmemopen opens the index");
+  (void)std::setvbuf(stream, nullptr, _IOFBF, NLX_BUFFER_SIZE);
+
+  check_query(stream, copy, index_size, asked);
+  const std::vector<node_query> listed = listed_nodes(copy, index_size);
+  if (!listed.empty())
+    check_query(stream, copy, index_size, listed[asked.node % listed.size()]);
+  std::fclose(stream);
+  return 0;
+}
