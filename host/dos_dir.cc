@@ -1,5 +1,7 @@
 #include "host/dos_dir.h"
 
+#include "host/dos_file.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cstring>
@@ -54,27 +56,32 @@ split_name split_at_last_dot(std::string_view name) {
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-// The upper-case BASE.EXT form of a name's two parts (BASE alone when the
-// extension is empty).
+// The upper-case BASE.EXT form of a name's two parts.  The dot stands even
+// when the extension is empty, so that "A.B" (base A) and "A.B." (base
+// A.B) keep different keys.
 std::string short_key(split_name parts) {
   std::string key = folded(parts.base);
-  if (!parts.ext.empty()) {
-    key += '.';
-    key += folded(parts.ext);
-  }
+  key += '.';
+  key += folded(parts.ext);
   return key;
 }
 
-// One 8.3 field: the pattern field, cut to its width and padded with
-// blanks, against the name's field.  "?" matches any character or the
-// padding, "*" the rest of the field.
+// One 8.3 field: the pattern field, cut to its width, against the name's
+// field.  "?" matches any character or the end of the name's field (as it
+// matched DOS's blank padding), "*" the rest of the field; every other
+// character, a blank too, matches only itself.
 bool field_matches(std::string_view pattern, std::string_view name, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) {
-    const char p = i < pattern.size() ? pattern[i] : ' ';
+    const bool pattern_ended = i >= pattern.size();
+    const char p = pattern_ended ? '\0' : pattern[i];
     if (p == '*')
       return true;
-    const char n = i < name.size() ? name[i] : ' ';
-    if (p != '?' && upper(p) != upper(n))
+    if (i >= name.size()) {
+      if (pattern_ended || p == '?')
+        continue;
+      return false;
+    }
+    if (pattern_ended || (p != '?' && upper(p) != upper(name[i])))
       return false;
   }
   return name.size() <= width;
@@ -105,7 +112,7 @@ bool may_be_normal_file(const dirent* entry) {
 void load_directory() {
   directory = dir_index{};
   directory.loaded = true;
-  DIR* dir = opendir(".");
+  DIR* dir = open_current_directory();
   if (dir == nullptr)
     return;
   while (const dirent* entry = readdir(dir)) {
@@ -146,8 +153,8 @@ bool take_if_normal_file(const char* name, dos_find_record* record) {
   return true;
 }
 
-bool has_wildcard_or_blank(std::string_view pattern) {
-  return pattern.find_first_of("?* ") != std::string_view::npos;
+bool has_wildcard(std::string_view pattern) {
+  return pattern.find_first_of("?*") != std::string_view::npos;
 }
 
 // The first entry, from position start on, that matches and is a file.
@@ -215,7 +222,7 @@ bool dos_find_first(const char* pattern, dos_find_record* record) {
   std::memcpy(record->pattern, pattern, length + 1);
   if (!directory.loaded)
     load_directory();
-  if (has_wildcard_or_blank(pattern))
+  if (has_wildcard(pattern))
     return find_from(0, record);
   return find_plain(record);
 }

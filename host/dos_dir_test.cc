@@ -54,6 +54,16 @@ TEST(DosNameMatches, ComparesAsDosDoes) {
       {"A*Z.D", "ABC.D", true},
       {"*.*", "ANY.THG", true},
       {"2A.B.Dat", "2A.B.DAT", true},
+      // A blank is a character like any other.
+      {"0N0001.D", "0N0001 .D", false},
+      {"*.X", "B.X ", false},
+      {"A B.D", "a b.d", true},
+      {"A .D", "A.D", false},
+      // The extension is what follows the last dot, empty for "A.B.".
+      {"A.B", "A.B.", false},
+      {"A.B.", "A.B.", true},
+      {"ABC", "ABC.", true},
+      {"ABC.", "ABC", true},
       {"2A1B2.Dat", "2A1B2.DAT.", false},
   };
   for (const auto& c : cases)
@@ -152,6 +162,33 @@ TEST_F(DirectorySearch, SeesFilesThatGoOrComeAfterTheDirectoryWasRead) {
   write_file("NEW.D", "ab");
   ASSERT_TRUE(dos_find_first("NEW.D", &r));
   EXPECT_EQ(r.size, 2U);
+}
+
+// A plain name is found through the directory's index, a name with
+// wildcards by trying every entry; both must find exactly what the
+// matcher says.
+TEST_F(DirectorySearch, APlainNameFindsWhatTheMatcherMatches) {
+  const char* names[] = {"A.B.", "0N0001 .D", "ABC", "X Y.D", "0xxxxxxa.d", "LONGBASENAME.DATA"};
+  const char* patterns[] = {"A.B",
+                            "A.B.",
+                            "0N0001.D",
+                            "ABC.",
+                            "abc",
+                            "X Y.D",
+                            "0XXXXXXA1234.D",
+                            "0XXXXXXA.DAT",
+                            "LONGBASENAME.DATA",
+                            "longbasename.dat",
+                            "LONGBASE.DAT"};
+  for (const char* name : names)
+    write_file(name, "x");
+  for (const char* pattern : patterns) {
+    bool expected = false;
+    for (const char* name : names)
+      expected = expected || dos_name_matches(pattern, name);
+    dos_find_record r;
+    EXPECT_EQ(dos_find_first(pattern, &r), expected) << pattern;
+  }
 }
 
 TEST_F(DirectorySearch, AWildcardInAGivenNameFindsTheFirstMatch) {

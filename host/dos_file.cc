@@ -37,16 +37,17 @@ int open_regular(const char* name) {
 }
 
 // The first directory entry whose name equals dos_name without regard to
-// case, opened; -1 when there is none.
+// case and that is a regular file, opened; -1 when there is none.
 int open_case_folded(const char* dos_name) {
-  DIR* dir = opendir(".");
+  DIR* dir = open_current_directory();
   if (dir == nullptr)
     return -1;
   int fd = -1;
   while (const dirent* entry = readdir(dir)) {
     if (strcasecmp(entry->d_name, dos_name) == 0) {
       fd = open_regular(entry->d_name);
-      break;
+      if (fd >= 0)
+        break;
     }
   }
   closedir(dir);
@@ -64,8 +65,6 @@ bool refill(dos_text_file* file) {
     }
     if (got < 0 && errno == EINTR)
       continue;
-    if (got < 0)
-      file->read_failed = true;
     file->ended = true;
     return false;
   }
@@ -86,6 +85,18 @@ int next_byte(dos_text_file* file) {
 }
 
 }  // namespace
+
+DIR* open_current_directory() {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
+  if (fd < 0 && errno == EPERM)
+    fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return nullptr;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr)
+    close(fd);
+  return dir;
+}
 
 int open_dos_name(const char* dos_name) {
   const int fd = open_for_reading(dos_name);
@@ -142,7 +153,6 @@ void close_dos_text(dos_text_file* file) {
     close(file->fd);
   file->fd = -1;
   file->ended = false;
-  file->read_failed = false;
   file->pos = 0;
   file->len = 0;
 }

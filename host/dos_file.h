@@ -6,6 +6,8 @@
 #ifndef HOST_DOS_FILE_H
 #define HOST_DOS_FILE_H
 
+#include <dirent.h>
+
 #include <cstddef>
 
 // Opens a file of the current directory by its DOS name for reading and
@@ -15,13 +17,16 @@
 // that is not a regular file counts as not openable.
 int open_dos_name(const char* dos_name);
 
+// Opens the current directory for reading its entries, leaving its access
+// time alone where the host allows it; nullptr when it cannot be read.
+DIR* open_current_directory();
+
 // An execute file opened in the DOS sharing mode deny-read/write and read
 // in DOS text mode.  The sharing mode becomes an exclusive advisory lock
 // (flock), held until the file is closed.
 struct dos_text_file {
   int fd = -1;
   bool ended = false;  // Ctrl-Z, end of file or a read error seen
-  bool read_failed = false;
   std::size_t pos = 0;
   std::size_t len = 0;
   unsigned char buf[2048];

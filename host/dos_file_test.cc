@@ -117,4 +117,13 @@ TEST_F(InDirectory, OpenDosNameFallsBackToAnyCaseButOnlyForMissingNames) {
   EXPECT_EQ(open_dos_name("ABSENT.NLX"), -1);
 }
 
+TEST_F(InDirectory, OpenDosNamePassesOverCaseVariantsThatAreNoFiles) {
+  ASSERT_EQ(mkdir("nodelist.nlx", 0755), 0);
+  ASSERT_EQ(mkfifo("Nodelist.nlx", 0644), 0);
+  write_file("NodeList.Nlx", "ab");
+  const int fd = open_dos_name("NODELIST.NLX");
+  EXPECT_GE(fd, 0);
+  close(fd);
+}
+
 }  // namespace

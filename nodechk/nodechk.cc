@@ -32,6 +32,10 @@ constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
 // look; a chunk with nothing of interest is skipped in one step.
 constexpr std::size_t CHUNK_WORDS = 32;
 
+// The index stream's buffer.  The C library would choose its own size for
+// a buffer it allocates, and the index is read in 2048-byte blocks.
+char nodelist_buffer[NLX_BUFFER_SIZE];
+
 // Set when some address of the command line is not in the index.
 bool some_address_unlisted = false;
 
@@ -158,9 +162,9 @@ int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node)
     close(fd);
     index_not_openable();
   }
-  // The stream's own 2048-byte buffer; if it cannot be had the stream reads
-  // without one and the answer is the same.
-  (void)std::setvbuf(nodelist_stream, nullptr, _IOFBF, NLX_BUFFER_SIZE);
+  // Full buffering with 2048 bytes; if that cannot be had the stream reads
+  // without it and the answer is the same.
+  (void)std::setvbuf(nodelist_stream, nodelist_buffer, _IOFBF, sizeof nodelist_buffer);
   const int listed = scan_nodelist_index(zone, net, node);
   (void)std::fclose(nodelist_stream);
   nodelist_stream = nullptr;

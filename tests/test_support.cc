@@ -112,7 +112,10 @@ run_result run_without_terminal(const std::vector<std::string>& argv, const run_
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     redirect(out_path, STDOUT_FILENO);
-    redirect(err_path, STDERR_FILENO);
+    if (options.stderr_to_stdout)
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+    else
+      redirect(err_path, STDERR_FILENO);
     exec_tool(argv, options);
   }
   result.status = wait_for(pid, options.timeout_ms, &result.timed_out);

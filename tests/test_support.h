@@ -31,6 +31,7 @@ struct run_options {
   // these name a file to redirect them to.
   std::string stdout_path;
   std::string stderr_path;
+  bool stderr_to_stdout = false;  // without a terminal: one stream, as 2>&1
   int timeout_ms = 10000;
 };
 

@@ -206,6 +206,9 @@ void print_job_row(const char* uucp_name, const char* command) {
 namespace {
 
 constexpr std::size_t STDOUT_BLOCK_SIZE = 512;
+// Given to setvbuf, since the C library would pick its own size for a
+// buffer it allocates.
+char stdout_block[STDOUT_BLOCK_SIZE];
 
 constexpr char INBOUND_PATTERN[] = "*.X";
 constexpr char OUTBOUND_PATTERN[] = "*.XQT";
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
   if (stream_is_terminal(stdout))
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   else
-    std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BLOCK_SIZE);
+    std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
   parse_lister_args();
   std::fputs(BANNER, stderr);
   std::fputs(listing_inbound != 0 ? INBOUND_HEADER : OUTBOUND_HEADER, stdout);

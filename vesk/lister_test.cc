@@ -331,10 +331,50 @@ TEST(VeskListing, ChangesNothingInTheSpool) {
   write_file(spool.file("0M0001.X"), "C rnews\nF D.feedsitM0001\n");
   ASSERT_EQ(mkfifo(spool.file("P.X").c_str(), 0644), 0);
   const auto before = spool_state(spool);
+  // An access time long past, which reading the directory would renew.
+  const timespec old_times[2] = {{978307200, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(utimensat(AT_FDCWD, spool.path.c_str(), old_times, 0), 0);
   vesk(spool, {"in"});
   vesk(spool, {"out"});
   vesk(spool, {"bogus"});
+  struct stat dir_after {};
+  ASSERT_EQ(stat(spool.path.c_str(), &dir_after), 0);
+  EXPECT_EQ(dir_after.st_atim.tv_sec, 978307200);
   EXPECT_EQ(spool_state(spool), before);
+}
+
+// Off a terminal, standard output goes out in 512-byte blocks while
+// standard error goes at once; with both in one file the blocks show
+// between the munger's warnings.
+TEST(VeskListing, WritesStandardOutputIn512ByteBlocksOffATerminal) {
+  temp_dir spool;
+  for (int i = 0; i < 30; ++i)
+    write_file(spool.file(std::to_string(i) + ".X"), "C rnews\nF D.zzz" + std::to_string(i) + "\n");
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  options.stderr_to_stdout = true;
+  const run_result r = run_program({VESK_PATH, "in"}, options);
+  std::string merged = r.out.substr(r.out.find('\n') + 1);  // past the banner
+  std::vector<std::size_t> blocks;
+  std::size_t block = 0;
+  while (!merged.empty()) {
+    if (merged.starts_with("**WARNING**")) {
+      const std::size_t end = merged.find("MUNGE!") + 6;
+      merged.erase(0, end);
+      if (block != 0)
+        blocks.push_back(block);
+      block = 0;
+    } else {
+      const std::size_t next = merged.find("**WARNING**");
+      const std::size_t length = next == std::string::npos ? merged.size() : next;
+      block += length;
+      merged.erase(0, length);
+    }
+  }
+  blocks.push_back(block);
+  // 144 header bytes and 30 rows of 71 bytes.
+  EXPECT_EQ(blocks, (std::vector<std::size_t>{512, 512, 512, 512, 226}));
 }
 
 // --- On a terminal ---

@@ -19,31 +19,31 @@
 
 namespace {
 
-constexpr std::size_t kNameSize = 256;                            // vesk's size for name buffers
-constexpr std::size_t kKeyAreaSize = 128;                         // where site keys are built
-constexpr std::string_view kKeyFill = "-----------------------";  // 23 hyphens
+constexpr std::size_t NAME_SIZE = 256;                            // vesk's size for name buffers
+constexpr std::size_t KEY_AREA_SIZE = 128;                        // where site keys are built
+constexpr std::string_view KEY_FILL = "-----------------------";  // 23 hyphens
 // Longest part of a site name that fits the key area with the whole fill.
-constexpr std::size_t kKeySiteChars = kKeyAreaSize - 1 - kKeyFill.size();
-static_assert(kKeySiteChars == 104);
-constexpr std::size_t kLongestKey = 8;
-constexpr std::size_t kSiteChars = 7;    // kept of a site name
-constexpr std::size_t kPrefixChars = 2;  // "D.", "X." or "C."
-constexpr std::size_t kTailChars = 6;    // end of the rest that is weighed
+constexpr std::size_t KEY_SITE_CHARS = KEY_AREA_SIZE - 1 - KEY_FILL.size();
+static_assert(KEY_SITE_CHARS == 104);
+constexpr std::size_t LONGEST_KEY = 8;
+constexpr std::size_t SITE_CHARS = 7;    // kept of a site name
+constexpr std::size_t PREFIX_CHARS = 2;  // "D.", "X." or "C."
+constexpr std::size_t TAIL_CHARS = 6;    // end of the rest that is weighed
 // The tail weighs six characters (1 to 32), but the case digit keeps
 // only five bits of the sum: the sixth character from the end never shows.
-constexpr unsigned kCaseDigitMask = 0x1F;
+constexpr unsigned CASE_DIGIT_MASK = 0x1F;
 // Case digit, '.', prefix letter and the terminating zero take four bytes
 // of the result area; the rest gets what is left.
-constexpr std::size_t kResultSize = 256;
-constexpr std::size_t kRestChars = kResultSize - 4;
+constexpr std::size_t RESULT_SIZE = 256;
+constexpr std::size_t REST_CHARS = RESULT_SIZE - 4;
 
-constexpr std::string_view kCaseDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view CASE_DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-constexpr const char* kBogus = "BOGUS";
-constexpr const char* kMungeError = "MUNGE_ER";
+constexpr const char* BOGUS_NAME = "BOGUS";
+constexpr const char* MUNGE_ERROR_NAME = "MUNGE_ER";
 
 // Every DOS name handed out lies here until the next munge.
-char munge_result[kResultSize];
+char munge_result[RESULT_SIZE];
 
 // Only 'a' to 'z' count: bytes from 0x80 up are left alone whatever the
 // locale says, since the spool treats them as plain bytes.
@@ -72,7 +72,7 @@ void raise_to_upper(char* text) {
 // The part of a UUCP name after its two prefix characters; empty for a
 // name of two characters or fewer.
 const char* after_prefix(const char* uucp_name) {
-  const std::size_t len = bounded_length(uucp_name, kPrefixChars);
+  const std::size_t len = bounded_length(uucp_name, PREFIX_CHARS);
   return uucp_name + len;
 }
 
@@ -83,21 +83,21 @@ bool has_spool_prefix(const char* uucp_name) {
   return uucp_name[1] == '.';
 }
 
-// Builds in key (kKeyAreaSize bytes) the site key of length len: the site
+// Builds in key (KEY_AREA_SIZE bytes) the site key of length len: the site
 // name padded with the fill and cut to len characters.  Only a bounded
 // start of the name is copied, so a long name cannot overrun the area; a
 // key never reads past its eighth character anyway.
 void build_site_key(char* key, const char* site_name, std::size_t len) {
-  const std::size_t name_len = bounded_length(site_name, kKeySiteChars);
+  const std::size_t name_len = bounded_length(site_name, KEY_SITE_CHARS);
   std::memcpy(key, site_name, name_len);
-  std::memcpy(key + name_len, kKeyFill.data(), kKeyFill.size());
+  std::memcpy(key + name_len, KEY_FILL.data(), KEY_FILL.size());
   key[len] = '\0';
 }
 
 // True when text starts with the site key of length len.  A text shorter
 // than len fails at its terminating zero, which no key holds.
 bool starts_with_site_key(const char* text, const char* site_name, std::size_t len) {
-  char key[kKeyAreaSize];
+  char key[KEY_AREA_SIZE];
   build_site_key(key, site_name, len);
   return std::strncmp(text, key, len) == 0;
 }
@@ -105,7 +105,7 @@ bool starts_with_site_key(const char* text, const char* site_name, std::size_t l
 // The site name whose key matches the start of text at the greatest
 // length, remotename first at each length; nullptr when none does.
 const char* choose_site_name(const char* text, const char* remotename, const char* ourname) {
-  for (std::size_t len = kLongestKey; len > 0; --len) {
+  for (std::size_t len = LONGEST_KEY; len > 0; --len) {
     if (starts_with_site_key(text, remotename, len))
       return remotename;
     if (starts_with_site_key(text, ourname, len))
@@ -147,12 +147,12 @@ const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const c
   const char* chosen = choose_site_name(after_prefix(uucp_name), remotename, ourname);
   if (chosen == nullptr) {
     warn_no_match(uucp_name, remotename, ourname);
-    return kMungeError;
+    return MUNGE_ERROR_NAME;
   }
   // munge163 cuts its site name, so it gets a copy; only the first seven
   // characters matter to it, so a longer name may be cut here already.
-  char site_copy[kNameSize];
-  const std::size_t len = bounded_length(chosen, kNameSize - 1);
+  char site_copy[NAME_SIZE];
+  const std::size_t len = bounded_length(chosen, NAME_SIZE - 1);
   std::memcpy(site_copy, chosen, len);
   site_copy[len] = '\0';
   return munge163(site_copy, uucp_name);
@@ -160,26 +160,26 @@ const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const c
 
 const char* munge163(char* site_name, const char* uucp_name) {
   if (!has_spool_prefix(uucp_name))
-    return kBogus;
-  if (bounded_length(site_name, kSiteChars + 1) > kSiteChars)
-    site_name[kSiteChars] = '\0';
+    return BOGUS_NAME;
+  if (bounded_length(site_name, SITE_CHARS + 1) > SITE_CHARS)
+    site_name[SITE_CHARS] = '\0';
 
-  const char* site_part = uucp_name + kPrefixChars;
+  const char* site_part = uucp_name + PREFIX_CHARS;
   const char* rest_start = site_part + common_length(site_name, site_part);
 
-  // A rest longer than kRestChars cannot arise from a name of 254
+  // A rest longer than REST_CHARS cannot arise from a name of 254
   // characters; should a caller pass a longer one, its end is dropped so
   // that the result still fits.
-  char rest[kNameSize];
-  const std::size_t rest_len = bounded_length(rest_start, kRestChars);
+  char rest[NAME_SIZE];
+  const std::size_t rest_len = bounded_length(rest_start, REST_CHARS);
   std::memcpy(rest, rest_start, rest_len);
   rest[rest_len] = '\0';
 
-  const std::size_t tail_len = rest_len < kTailChars ? rest_len : kTailChars;
+  const std::size_t tail_len = rest_len < TAIL_CHARS ? rest_len : TAIL_CHARS;
   const unsigned value = case_value(rest + rest_len - tail_len, tail_len);
 
   std::size_t n = 0;
-  munge_result[n++] = kCaseDigits[value & kCaseDigitMask];
+  munge_result[n++] = CASE_DIGITS[value & CASE_DIGIT_MASK];
   std::memcpy(munge_result + n, rest, rest_len);
   n += rest_len;
   munge_result[n++] = '.';
@@ -190,7 +190,7 @@ const char* munge163(char* site_name, const char* uucp_name) {
 }
 
 std::int16_t pow2(std::int16_t k) {
-  constexpr std::int16_t kPowers[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  constexpr std::int16_t POWERS[] = {1, 2, 4, 8, 16, 32, 64, 128};
   // Compared unsigned, so a negative k is out of range too.
   const auto index = static_cast<std::uint16_t>(k);
   if (index > 7) {
@@ -198,5 +198,5 @@ std::int16_t pow2(std::int16_t k) {
     std::fputs("        --THIS SHOULD NEVER HAPPEN--\n", stderr);
     std::exit(1);
   }
-  return kPowers[index];
+  return POWERS[index];
 }

@@ -39,7 +39,7 @@ struct MungeCase {
 
 // remotename feedsite, ourname oursite.  The comment on each row gives the
 // name chosen, the length matched, the rest and the case value.
-constexpr MungeCase kFeedsiteOursiteCases[] = {
+constexpr MungeCase FEEDSITE_OURSITE_CASES[] = {
     {"D.feedsitA1b2", "2A1B2.D"},          // remote 7, A1b2, 2
     {"X.oursiteC0042", "0C0042.X"},        // our 7, C0042, 0
     {"D.feedsiteA1b2", "IEA1B2.D"},        // remote 8, eA1b2, 18
@@ -57,7 +57,7 @@ constexpr MungeCase kFeedsiteOursiteCases[] = {
 };
 
 TEST(TambreMunger, MapsSpoolNamesForFeedsiteAndOursite) {
-  for (const MungeCase& c : kFeedsiteOursiteCases) {
+  for (const MungeCase& c : FEEDSITE_OURSITE_CASES) {
     SCOPED_TRACE(c.uucp_name);
     const MungeOutcome out = munge_capturing(c.uucp_name, "feedsite", "oursite");
     EXPECT_EQ(out.result, c.result);
@@ -73,7 +73,7 @@ struct SiteCase {
   const char* result;
 };
 
-constexpr SiteCase kSiteCases[] = {
+constexpr SiteCase SITE_CASES[] = {
     // A short name is padded with '-'; the hyphens that matched stay.
     {"D.abc-----A123", "abc", "oursite", "0-----A123.D"},
     {"D.abcA123", "abc", "oursite", "0A123.D"},
@@ -98,7 +98,7 @@ constexpr SiteCase kSiteCases[] = {
 };
 
 TEST(TambreMunger, ChoosesTheSiteNameByLongestCaseSensitiveMatch) {
-  for (const SiteCase& c : kSiteCases) {
+  for (const SiteCase& c : SITE_CASES) {
     SCOPED_TRACE(std::string(c.uucp_name) + " " + c.remotename + " " + c.ourname);
     const MungeOutcome out = munge_capturing(c.uucp_name, c.remotename, c.ourname);
     EXPECT_EQ(out.result, c.result);
@@ -197,7 +197,7 @@ struct Munge163Case {
   const char* result;
 };
 
-constexpr Munge163Case kMunge163Cases[] = {
+constexpr Munge163Case MUNGE163_CASES[] = {
     // The common part ends at the end of the site name ...
     {"ab", "D.abcdef", "FCDEF.D"},
     // ... at the first difference, or is empty.
@@ -217,7 +217,7 @@ constexpr Munge163Case kMunge163Cases[] = {
 };
 
 TEST(Munge163, MungesForTheGivenSiteName) {
-  for (const Munge163Case& c : kMunge163Cases) {
+  for (const Munge163Case& c : MUNGE163_CASES) {
     SCOPED_TRACE(std::string(c.site_name) + " " + c.uucp_name);
     char site[256];
     std::strcpy(site, c.site_name);
@@ -251,17 +251,17 @@ TEST(Munge163, ResultNeverOverflowsTheResultArea) {
 }
 
 TEST(Pow2, GivesThePowersOfTwoUpToSeven) {
-  constexpr std::int16_t kExpected[] = {1, 2, 4, 8, 16, 32, 64, 128};
+  constexpr std::int16_t EXPECTED[] = {1, 2, 4, 8, 16, 32, 64, 128};
   for (std::int16_t k = 0; k < 8; ++k)
-    EXPECT_EQ(pow2(k), kExpected[k]) << "k = " << k;
+    EXPECT_EQ(pow2(k), EXPECTED[k]) << "k = " << k;
 }
 
-const std::string kPow2Fault =
+const std::string POW2_FAULT =
     "Out of range in function'munge163/pow2()'\n"
     "        --THIS SHOULD NEVER HAPPEN--\n";
 
 TEST(Pow2DeathTest, OutOfRangeEndsTheProgramWithStatusOne) {
-  const testing::Matcher<const std::string&> fault_text(kPow2Fault);
+  const testing::Matcher<const std::string&> fault_text(POW2_FAULT);
   EXPECT_EXIT(pow2(8), testing::ExitedWithCode(1), fault_text);
   EXPECT_EXIT(pow2(-1), testing::ExitedWithCode(1), fault_text);
 }
