@@ -19,6 +19,7 @@ struct dir_entry {
   std::string name;
   std::string folded;     // the whole name in upper case
   std::string short_key;  // upper-case BASE.EXT when the name is 8.3, else empty
+  bool regular;           // the directory says it is a regular file
 };
 
 // The current directory, read once and indexed by the two keys a plain
@@ -119,6 +120,7 @@ void load_directory() {
     if (!may_be_normal_file(entry))
       continue;
     dir_entry e;
+    e.regular = entry->d_type == DT_REG;
     e.name = entry->d_name;
     e.folded = folded(e.name);
     const split_name parts = split_at_last_dot(e.name);
@@ -162,7 +164,16 @@ bool find_from(std::size_t start, dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   for (std::size_t i = start; i < directory.entries.size(); ++i) {
     const dir_entry& e = directory.entries[i];
-    if (dos_name_matches(pattern, e.name) && take_if_normal_file(e.name.c_str(), record)) {
+    if (!dos_name_matches(pattern, e.name))
+      continue;
+    if (record->detail == dos_find_detail::name_only && e.regular) {
+      std::memcpy(record->name, e.name.c_str(),
+                  e.name.size() + 1);  // shorter than 256: a dirent name
+      record->size = 0;
+      record->next = i + 1;
+      return true;
+    }
+    if (take_if_normal_file(e.name.c_str(), record)) {
       record->next = i + 1;
       return true;
     }
@@ -211,7 +222,8 @@ bool dos_name_matches(std::string_view pattern, std::string_view name) {
   return field_matches(p.base, n.base, BASE_WIDTH) && field_matches(p.ext, n.ext, EXT_WIDTH);
 }
 
-bool dos_find_first(const char* pattern, dos_find_record* record) {
+bool dos_find_first(const char* pattern, dos_find_record* record, dos_find_detail detail) {
+  record->detail = detail;
   record->name[0] = '\0';
   record->size = 0;
   record->pattern[0] = '\0';

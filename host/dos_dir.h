@@ -21,18 +21,25 @@
 
 constexpr std::size_t DOS_NAME_SIZE = 256;
 
+// What a search reports of a found file.  A scan that uses only the names
+// spares a stat per entry wherever the directory itself says that an entry
+// is a regular file; the size is then left 0.
+enum class dos_find_detail { name_and_size, name_only };
+
 struct dos_find_record {
   char name[DOS_NAME_SIZE];  // the found entry's name as the directory has it
   std::uint64_t size;        // the found file's size in bytes
   // Search state.
   char pattern[DOS_NAME_SIZE];
   std::size_t next;  // next directory position to try
+  dos_find_detail detail;
 };
 
 // Starts a search.  True, with name and size filled, when a file matches.
 // A pattern that contains "/" finds nothing: searches stay in the current
 // directory.
-bool dos_find_first(const char* pattern, dos_find_record* record);
+bool dos_find_first(const char* pattern, dos_find_record* record,
+                    dos_find_detail detail = dos_find_detail::name_and_size);
 
 // Continues the search started by dos_find_first on the same record.
 bool dos_find_next(dos_find_record* record);

@@ -84,10 +84,11 @@ class DirectorySearch : public testing::Test {
     ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
   }
 
-  std::set<std::string> all(const char* pattern) {
+  std::set<std::string> all(const char* pattern,
+                            dos_find_detail detail = dos_find_detail::name_and_size) {
     std::set<std::string> found;
     dos_find_record r;
-    for (bool more = dos_find_first(pattern, &r); more; more = dos_find_next(&r))
+    for (bool more = dos_find_first(pattern, &r, detail); more; more = dos_find_next(&r))
       found.insert(r.name);
     return found;
   }
@@ -107,6 +108,7 @@ TEST_F(DirectorySearch, FindsNormalFilesOnly) {
   ASSERT_EQ(symlink("NOWHERE", "DANGLING.X"), 0);
   ASSERT_EQ(symlink("DIR.X", "DIRLINK.X"), 0);
   EXPECT_EQ(all("*.X"), (std::set<std::string>{"A.X", "b.x", "LINK.X"}));
+  EXPECT_EQ(all("*.X", dos_find_detail::name_only), all("*.X"));
   EXPECT_EQ(all("*.XQT"), (std::set<std::string>{"C.XQT"}));
 }
 

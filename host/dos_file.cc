@@ -56,11 +56,17 @@ int open_case_folded(const char* dos_name) {
 
 // Fills the buffer; false at the end of the file or on a read error.
 bool refill(dos_text_file* file) {
+  if (file->at_eof) {
+    file->ended = true;
+    return false;
+  }
   for (;;) {
     const ssize_t got = read(file->fd, file->buf, sizeof file->buf);
     if (got > 0) {
       file->pos = 0;
       file->len = static_cast<std::size_t>(got);
+      // A short read of a regular file is its end: no need to ask again.
+      file->at_eof = file->len < sizeof file->buf;
       return true;
     }
     if (got < 0 && errno == EINTR)
@@ -153,6 +159,7 @@ void close_dos_text(dos_text_file* file) {
     close(file->fd);
   file->fd = -1;
   file->ended = false;
+  file->at_eof = false;
   file->pos = 0;
   file->len = 0;
 }

@@ -26,7 +26,8 @@ DIR* open_current_directory();
 // (flock), held until the file is closed.
 struct dos_text_file {
   int fd = -1;
-  bool ended = false;  // Ctrl-Z, end of file or a read error seen
+  bool ended = false;   // Ctrl-Z, end of file or a read error seen
+  bool at_eof = false;  // the last read reached the end of the file
   std::size_t pos = 0;
   std::size_t len = 0;
   unsigned char buf[2048];

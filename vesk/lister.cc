@@ -236,7 +236,9 @@ int main(int argc, char** argv) {
   std::fputs(HEADER_RULE, stdout);
   dos_find_record scan;
   const char* pattern = listing_inbound != 0 ? INBOUND_PATTERN : OUTBOUND_PATTERN;
-  for (bool more = dos_find_first(pattern, &scan); more; more = dos_find_next(&scan))
+  // The scan uses only the names; read_execute_file checks each file anew.
+  for (bool more = dos_find_first(pattern, &scan, dos_find_detail::name_only); more;
+       more = dos_find_next(&scan))
     read_execute_file(scan.name);
   return 0;
 }
