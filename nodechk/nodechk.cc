@@ -12,8 +12,13 @@
 #include "nodechk/nodechk.h"
 
 #include <unistd.h>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>  // the scan's search, 8 words at a time
+#endif
 
 #include "host/console.h"
 #include "host/dos_file.h"
@@ -28,9 +33,6 @@ namespace {
 constexpr int EXIT_NOT_OPENABLE = 1;
 
 constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
-// Words are tested this many at a time for anything that needs a closer
-// look; a chunk with nothing of interest is skipped in one step.
-constexpr std::size_t CHUNK_WORDS = 32;
 
 // The index stream's buffer.  The C library would choose its own size for
 // a buffer it allocates, and the index is read in 2048-byte blocks.
@@ -88,42 +90,92 @@ verdict scan_word(scan_state* s, std::uint16_t w, std::uint16_t zone, std::uint1
   return verdict::go_on;
 }
 
-// Whether a chunk of entry words holds a marker or, when the context is the
-// one asked for, the node.  Written without early exit so that the compiler
-// can vectorise it.
-bool chunk_needs_look(const std::uint16_t* words, std::uint16_t target) {
-  bool hit = false;
-  for (std::size_t i = 0; i < CHUNK_WORDS; ++i)
-    hit |= (words[i] >= NLX_NET_MARKER) | (words[i] == target);
-  return hit;
+// Where the scan has to look at words one at a time.  In the asked net
+// (in_context) that is every marker and every word equal to the node.
+// Elsewhere only two things can matter: a zone marker, and a net marker
+// that opens the asked net.  A net marker followed by a marker-valued word
+// stops the search too, because that word is a net number and only the
+// word-by-word scan tells numbers from markers.  The search always starts
+// on an entry word, so every word it skips is a node word or the number of
+// a net marker it skipped.
+bool must_look(const std::uint16_t* words, std::size_t i, bool in_context, std::uint16_t net,
+               std::uint16_t node) {
+  const std::uint16_t w = words[i];
+  if (in_context)
+    return w >= NLX_NET_MARKER || w == node;
+  if (w == NLX_ZONE_MARKER)
+    return true;
+  return w == NLX_NET_MARKER && (words[i + 1] == net || words[i + 1] >= NLX_NET_MARKER);
+}
+
+// The first position from i on, before last, where the scan must look
+// (see must_look); last when there is none.  words[last] must exist: the
+// test of a net marker reads the word after it.
+std::size_t next_word_of_interest(const std::uint16_t* words, std::size_t i, std::size_t last,
+                                  bool in_context, std::uint16_t net, std::uint16_t node) {
+#if defined(__SSE2__)
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i all_ones = _mm_set1_epi16(-1);
+  const __m128i net_marker = _mm_set1_epi16(static_cast<short>(NLX_NET_MARKER));
+  const __m128i wanted_net = _mm_set1_epi16(static_cast<short>(net));
+  const __m128i wanted_node = _mm_set1_epi16(static_cast<short>(node));
+  // One of the eight-word masks: which of words[at] to words[at + 7]
+  // the scan must look at.
+  const auto hits = [&](std::size_t at) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at));
+    if (in_context) {
+      // w + 1, saturated, is 0xFFFF exactly for the two markers.
+      const __m128i marker = _mm_cmpeq_epi16(_mm_adds_epu16(w, one), all_ones);
+      return _mm_or_si128(marker, _mm_cmpeq_epi16(w, wanted_node));
+    }
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at + 1));
+    const __m128i after_marker = _mm_cmpeq_epi16(_mm_adds_epu16(after, one), all_ones);
+    const __m128i opens = _mm_or_si128(_mm_cmpeq_epi16(after, wanted_net), after_marker);
+    return _mm_or_si128(_mm_cmpeq_epi16(w, all_ones),
+                        _mm_and_si128(_mm_cmpeq_epi16(w, net_marker), opens));
+  };
+  // Most stretches hold nothing: 32 words are tested with one branch.
+  for (; i + 32 <= last; i += 32) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(hits(i), hits(i + 8)), _mm_or_si128(hits(i + 16), hits(i + 24)));
+    if (_mm_movemask_epi8(any) != 0)
+      break;
+  }
+  for (; i + 8 <= last; i += 8) {
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
+    if (mask != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < last; ++i)
+    if (must_look(words, i, in_context, net, node))
+      return i;
+  return last;
 }
 
 verdict scan_words(scan_state* s, const std::uint16_t* words, std::size_t count, std::uint16_t zone,
                    std::uint16_t net, std::uint16_t node) {
   std::size_t i = 0;
   while (i < count) {
-    if (s->expect == next_word::entry && count - i >= CHUNK_WORDS) {
-      // Outside the asked net only markers matter; 0xFFFF is one already.
+    if (s->expect == next_word::entry && i + 1 < count) {
       const bool in_context = s->net == net && s->zone == zone;
-      const std::uint16_t target = in_context ? node : NLX_ZONE_MARKER;
-      if (!chunk_needs_look(words + i, target)) {
-        i += CHUNK_WORDS;
-        continue;
-      }
+      i = next_word_of_interest(words, i, count - 1, in_context, net, node);
     }
-    const std::size_t end = count - i < CHUNK_WORDS ? count : i + CHUNK_WORDS;
-    for (; i < end; ++i) {
-      const verdict v = scan_word(s, words[i], zone, net, node);
-      if (v != verdict::go_on)
-        return v;
-    }
+    const verdict v = scan_word(s, words[i], zone, net, node);
+    if (v != verdict::go_on)
+      return v;
+    ++i;
   }
   return verdict::go_on;
 }
 
 void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* words) {
-  for (std::size_t i = 0; i < count; ++i)
-    words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(words, bytes, count * 2);  // the index's byte order already
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
 }
 
 }  // namespace

@@ -149,6 +149,10 @@ TEST_F(IndexLookup, AgreesWithWordAtATimeReadingAcrossBlocks) {
         words.insert(words.end(), {0xFFFF, zone});
       } else if (r < 8) {
         words.insert(words.end(), {0xFFFE, rng() % 8});
+      } else if (r < 9) {
+        // Marker values as net numbers: only the word-by-word reading tells
+        // them from markers.
+        words.insert(words.end(), {0xFFFE, 0xFFFE + rng() % 2});
       } else {
         words.push_back(rng() % 12);
       }
@@ -161,7 +165,7 @@ TEST_F(IndexLookup, AgreesWithWordAtATimeReadingAcrossBlocks) {
     write_index(bytes);
     for (int q = 0; q < 40; ++q) {
       const auto z = static_cast<std::uint16_t>(1 + rng() % (zone + 1));
-      const auto n = static_cast<std::uint16_t>(rng() % 9);
+      const auto n = static_cast<std::uint16_t>(q % 10 == 0 ? 0xFFFE + rng() % 2 : rng() % 9);
       const auto f = static_cast<std::uint16_t>(rng() % 13);
       ASSERT_EQ(nodelist_has_node(z, n, f), reference_scan(bytes, z, n, f))
           << "round " << round << " " << z << ":" << n << "/" << f;
