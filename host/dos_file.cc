@@ -16,10 +16,18 @@ constexpr int CTRL_Z = 0x1A;
 // Both tools promise to change nothing, access times included: the read
 // leaves the access time alone wherever the host allows it (our own files,
 // or root), and is an ordinary read elsewhere.
+// Once the host has refused that for one file (files of other owners, when
+// we are not root), the rest are opened plainly: a spool's files mostly
+// share one owner, and a refused open costs a system call.
+bool noatime_refused = false;
+
 int open_for_reading(const char* name) {
-  const int fd = open(name, READ_FLAGS | O_NOATIME);
-  if (fd >= 0 || errno != EPERM)
-    return fd;
+  if (!noatime_refused) {
+    const int fd = open(name, READ_FLAGS | O_NOATIME);
+    if (fd >= 0 || errno != EPERM)
+      return fd;
+    noatime_refused = true;
+  }
   return open(name, READ_FLAGS);
 }
 
