@@ -133,11 +133,12 @@ void load_directory() {
   // entries no longer move.
   const std::size_t count = directory.entries.size();
   directory.by_folded.reserve(count);
-  directory.by_short_key.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const dir_entry& e = directory.entries[i];
     directory.by_folded.try_emplace(e.folded, i);
-    if (!e.short_key.empty())
+    // Mostly the short key is the folded name itself (an 8.3 name with an
+    // extension), which by_folded holds already; only the others go here.
+    if (!e.short_key.empty() && e.short_key != e.folded)
       directory.by_short_key.try_emplace(e.short_key, i);
   }
 }
@@ -194,10 +195,18 @@ std::size_t index_of(const std::unordered_map<std::string_view, std::size_t>& ma
 bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   const split_name parts = split_at_last_dot(pattern);
-  const std::size_t a = index_of(directory.by_folded, folded(pattern));
-  const std::size_t b =
-      index_of(directory.by_short_key,
-               short_key({parts.base.substr(0, BASE_WIDTH), parts.ext.substr(0, EXT_WIDTH)}));
+  const std::string whole = folded(pattern);
+  const std::string key =
+      short_key({parts.base.substr(0, BASE_WIDTH), parts.ext.substr(0, EXT_WIDTH)});
+  const std::size_t a = index_of(directory.by_folded, whole);
+  // The first entry whose short key is key: one whose folded name is key
+  // (its short key is then key too), or one of the few kept apart in
+  // by_short_key.
+  std::size_t b = directory.by_short_key.empty() ? SIZE_MAX : index_of(directory.by_short_key, key);
+  if (key != whole) {
+    const std::size_t c = index_of(directory.by_folded, key);
+    b = c < b ? c : b;
+  }
   const std::size_t first = a < b ? a : b;
   if (first != SIZE_MAX) {
     if (take_if_normal_file(directory.entries[first].name.c_str(), record)) {
