@@ -1,0 +1,123 @@
+// The nodelist index scan, in words per second.
+//
+// The index is the one the whole-program run uses: 4 million words in six
+// zones, and every lookup asks for a node of the last zone that no net
+// lists, so each scan reads the whole index.  The scan is timed on a file
+// through a 2048-byte stream buffer (as nodechk reads it), on the same
+// bytes in memory (the scan without the kernel's reads), and as the whole
+// lookup by name (open, scan, close) that nodechk makes per address.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_data.h"
+#include "nodechk/nodechk.h"
+
+namespace {
+
+constexpr std::size_t ADDRESSES = 100;
+
+// The stream buffer, as nodechk gives it: the C library would pick its own
+// size for a buffer it allocates.
+char stream_buffer[NLX_BUFFER_SIZE];
+
+struct index_fixture {
+  bench_index index;
+  std::string bytes;
+  bench_temp_dir dir;
+  std::string path;
+  bool ready = false;
+};
+
+void make_fixture(index_fixture* f) {
+  make_bench_index(BENCH_INDEX_WORDS, &f->index);
+  f->bytes = bench_index_bytes(f->index);
+  f->path = f->dir.path + "/" + NODELIST_NAME;
+  f->ready = !f->dir.path.empty() && write_bench_file(f->path, f->bytes);
+}
+
+// Made once, on first use, and removed at exit.
+const index_fixture& fixture() {
+  static index_fixture f;
+  static const bool made = (make_fixture(&f), true);
+  (void)made;
+  return f;
+}
+
+// Scans the open nodelist_stream once per iteration, asking for the
+// addresses in turn.
+void scan_open_stream(benchmark::State& state, const index_fixture& f) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const bench_node n = bench_absent_node(f.index, i, ADDRESSES);
+    int listed = scan_nodelist_index(n.zone, n.net, n.node);
+    benchmark::DoNotOptimize(listed);
+    if (listed != 0) {
+      state.SkipWithError("an address meant to be absent was found");
+      break;
+    }
+    i = (i + 1) % ADDRESSES;
+  }
+  const auto words = static_cast<std::int64_t>(f.index.words.size());
+  state.SetItemsProcessed(state.iterations() * words);
+  state.SetBytesProcessed(state.iterations() * words * 2);
+}
+
+void BM_ScanIndexFile(benchmark::State& state) {
+  const index_fixture& f = fixture();
+  if (!f.ready) {
+    state.SkipWithError("cannot write the index");
+    return;
+  }
+  nodelist_stream = std::fopen(f.path.c_str(), "rb");
+  if (nodelist_stream == nullptr) {
+    state.SkipWithError("cannot open the index");
+    return;
+  }
+  (void)std::setvbuf(nodelist_stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+  scan_open_stream(state, f);
+  (void)std::fclose(nodelist_stream);
+  nodelist_stream = nullptr;
+}
+BENCHMARK(BM_ScanIndexFile)->Unit(benchmark::kMillisecond);
+
+void BM_ScanIndexMemory(benchmark::State& state) {
+  const index_fixture& f = fixture();
+  std::string bytes = f.bytes;  // fmemopen wants a writable buffer
+  nodelist_stream = fmemopen(bytes.data(), bytes.size(), "rb");
+  if (nodelist_stream == nullptr) {
+    state.SkipWithError("fmemopen failed");
+    return;
+  }
+  (void)std::setvbuf(nodelist_stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+  scan_open_stream(state, f);
+  (void)std::fclose(nodelist_stream);
+  nodelist_stream = nullptr;
+}
+BENCHMARK(BM_ScanIndexMemory)->Unit(benchmark::kMillisecond);
+
+// The lookup as nodechk makes it for one address: open by name in the
+// current directory, scan, close.
+void BM_HasNode(benchmark::State& state) {
+  const index_fixture& f = fixture();
+  if (!f.ready || chdir(f.dir.path.c_str()) != 0) {
+    state.SkipWithError("cannot enter the index directory");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const bench_node n = bench_absent_node(f.index, i, ADDRESSES);
+    int listed = nodelist_has_node(n.zone, n.net, n.node);
+    benchmark::DoNotOptimize(listed);
+    i = (i + 1) % ADDRESSES;
+  }
+  const auto words = static_cast<std::int64_t>(f.index.words.size());
+  state.SetItemsProcessed(state.iterations() * words);
+  state.SetBytesProcessed(state.iterations() * words * 2);
+  (void)chdir("/");
+}
+BENCHMARK(BM_HasNode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
