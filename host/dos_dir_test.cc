@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <climits>
 #include <set>
 #include <string>
 
@@ -72,17 +71,9 @@ TEST(DosNameMatches, ComparesAsDosDoes) {
 
 class DirectorySearch : public testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-    dos_dir_forget();
-  }
-  void TearDown() override {
-    dos_dir_forget();
-    ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
-  }
+  // The directory index belongs to the directory it was read from.
+  void SetUp() override { dos_dir_forget(); }
+  void TearDown() override { dos_dir_forget(); }
 
   std::set<std::string> all(const char* pattern,
                             dos_find_detail detail = dos_find_detail::name_and_size) {
@@ -93,8 +84,8 @@ class DirectorySearch : public testing::Test {
     return found;
   }
 
-  temp_dir dir_;
-  std::string old_cwd_;
+  temp_cwd cwd_;
+  const temp_dir& dir_ = cwd_.dir;
 };
 
 TEST_F(DirectorySearch, FindsNormalFilesOnly) {

@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,8 @@ namespace {
 
 class InDirectory : public testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd_.c_str()), 0); }
-  temp_dir dir_;
-  std::string old_cwd_;
+  temp_cwd cwd_;
+  const temp_dir& dir_ = cwd_.dir;
 };
 
 // Every line read_dos_line gives for the file, as C strings.

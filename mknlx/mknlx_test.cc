@@ -2,18 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,65 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory, removed with everything in it at the end of a test.
-struct temp_dir {
-  fs::path path;
-  temp_dir() {
-    char name[] = "/tmp/mknlx_test.XXXXXX";
-    if (::mkdtemp(name) != nullptr)
-      path = name;
-  }
-  ~temp_dir() {
-    std::error_code ignored;
-    if (!path.empty())
-      fs::remove_all(path, ignored);
-  }
-};
-
-struct run_result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// Runs mknlx with args in work_dir; its output is caught in files beside
-// work_dir, so that the directory holds only what mknlx leaves there.
-run_result run_mknlx(const fs::path& work_dir, const std::vector<std::string>& args) {
-  const fs::path out_path = work_dir.parent_path() / "stdout";
-  const fs::path err_path = work_dir.parent_path() / "stderr";
-  run_result result;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::chdir(work_dir.c_str()) != 0)
-      ::_exit(127);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(MKNLX_PATH));
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(MKNLX_PATH, argv.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  if (pid > 0 && ::waitpid(pid, &wait_status, 0) == pid && WIFEXITED(wait_status))
-    result.status = WEXITSTATUS(wait_status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  return result;
+// Runs mknlx with args in work_dir; its output is caught outside work_dir,
+// so that the directory holds only what mknlx leaves there.
+run_result run_mknlx(const fs::path& work_dir, std::vector<std::string> args) {
+  args.insert(args.begin(), MKNLX_PATH);
+  run_options options;
+  options.cwd = work_dir.string();
+  return run_program(args, options);
 }
 
 std::vector<std::string> dir_entries(const fs::path& dir) {
@@ -88,15 +33,6 @@ std::vector<std::string> dir_entries(const fs::path& dir) {
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string le_bytes(std::initializer_list<std::uint16_t> words) {
-  std::string bytes;
-  for (std::uint16_t w : words) {
-    bytes += static_cast<char>(w & 0xFF);
-    bytes += static_cast<char>((w >> 8) & 0xFF);
-  }
-  return bytes;
 }
 
 // Zone 3 before zone 1, one bad line, a Ctrl-Z end.
@@ -111,7 +47,7 @@ const std::string NODELIST =
     ",5,Node,Somewhere,Sysop,1-1-3,9600\r\n"
     "\x1A";
 
-const std::string NODELIST_INDEX = le_bytes({0xFFFF, 1, 0xFFFE, 100, 4, 5, 0xFFFF, 3, 2});
+const std::string NODELIST_INDEX = le_words({0xFFFF, 1, 0xFFFE, 100, 4, 5, 0xFFFF, 3, 2});
 
 const std::string NODELIST_LISTING = "1:1/0\n1:100/0\n1:100/4\n1:100/5\n3:3/0\n3:3/2\n";
 
@@ -123,7 +59,7 @@ mode_t current_umask() {
 
 TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
   temp_dir tmp;
-  const fs::path work = tmp.path / "work";
+  const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   write_file(work / "nodelist.123", NODELIST);
 
@@ -143,7 +79,7 @@ TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
 
 TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   temp_dir tmp;
-  const fs::path work = tmp.path / "work";
+  const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directories(work / "out");
   write_file(work / "a.txt", "Zone,2\n,1\n");
   write_file(work / "b.txt", "Zone,1\nHost,10\n");
@@ -152,7 +88,7 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   const run_result r = run_mknlx(work, {"a.txt", "-o", "out/INDEX.NLX", "b.txt", "c.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "mknlx: wrote out/INDEX.NLX: 2 zones, 1 net, 1 node, 0 lines skipped\n");
-  EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_bytes({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
+  EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
   EXPECT_EQ(dir_entries(work / "out"), std::vector<std::string>{"INDEX.NLX"});
 
@@ -164,7 +100,7 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
 
 TEST(Mknlx, ListRoundTrip) {
   temp_dir tmp;
-  const fs::path work = tmp.path / "work";
+  const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   write_file(work / "nodelist.123", NODELIST);
   ASSERT_EQ(run_mknlx(work, {"-oother.nlx", "nodelist.123"}).status, 2);
@@ -179,7 +115,7 @@ TEST(Mknlx, ListRoundTrip) {
   }
 
   // An index that mknlx would not write: listed as the lookup reads it.
-  write_file(work / "odd.nlx", le_bytes({7, 0xFFFF, 2}) + '\x01');
+  write_file(work / "odd.nlx", le_words({7, 0xFFFF, 2}) + '\x01');
   const run_result odd = run_mknlx(work, {"--list", "odd.nlx"});
   EXPECT_EQ(odd.status, 0);
   EXPECT_EQ(odd.out, "0:0/7\n2:2/0\n");
@@ -207,7 +143,7 @@ TEST(Mknlx, FailedRunLeavesOldIndexAndNoTemporaryFile) {
   };
   for (const failing_run& run : runs) {
     temp_dir tmp;
-    const fs::path work = tmp.path / "work";
+    const fs::path work = fs::path(tmp.path) / "work";
     fs::create_directories(work / "sub");
     write_file(work / "good.txt", "Zone,1\n,2\n");
     write_file(work / "NODELIST.NLX", "old index");
@@ -224,7 +160,7 @@ TEST(Mknlx, FailedRunLeavesOldIndexAndNoTemporaryFile) {
 
 TEST(Mknlx, ReplacesIndexByRenameSoOpenReadersKeepTheOldOne) {
   temp_dir tmp;
-  const fs::path work = tmp.path / "work";
+  const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   write_file(work / "nodelist.123", NODELIST);
   write_file(work / "NODELIST.NLX", "old index");
@@ -242,7 +178,7 @@ TEST(Mknlx, ReplacesIndexByRenameSoOpenReadersKeepTheOldOne) {
 
 TEST(Mknlx, UsageAndBadOptions) {
   temp_dir tmp;
-  const fs::path work = tmp.path / "work";
+  const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   write_file(work / "a.txt", "Zone,1\n");
 

@@ -2,24 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-// Index file bytes written out by hand, low byte first, so that the reader
-// is not checked against the writer alone.
-std::string le_bytes(std::initializer_list<std::uint16_t> words) {
-  std::string bytes;
-  for (std::uint16_t w : words) {
-    bytes += static_cast<char>(w & 0xFF);
-    bytes += static_cast<char>((w >> 8) & 0xFF);
-  }
-  return bytes;
-}
 
 std::vector<std::uint16_t> compiled_words(std::string_view text, nodelist_index* index) {
   compile_nodelist("f.txt", text, index);
@@ -187,7 +177,7 @@ TEST(CompileNodelist, FilesMergeInStableZoneOrder) {
 
 TEST(IndexFileBytes, LowByteFirst) {
   EXPECT_EQ(index_file_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}),
-            le_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
+            le_words({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
   EXPECT_EQ(index_file_bytes({0x0A0D}), std::string("\x0D\x0A"));
 }
 
@@ -199,21 +189,21 @@ TEST(ListIndexNodes, ReadsAsTheLookupDoes) {
   };
   const list_case cases[] = {
       {"", {}, index_end::clean},
-      {le_bytes({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
+      {le_words({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
        {{1, 1, 0}, {1, 1, 5}, {1, 100, 0}, {1, 100, 7}},
        index_end::clean},
-      {le_bytes({9}), {{0, 0, 9}}, index_end::clean},
-      {le_bytes({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
+      {le_words({9}), {{0, 0, 9}}, index_end::clean},
+      {le_words({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
        {{2, 2, 0}, {2, 2, 3}, {1, 1, 0}, {1, 1, 4}},
        index_end::clean},
-      {le_bytes({0xFFFF, 0xFFFF, 0xFFFE, 0xFFFE, 0x0A0D, 26}),
+      {le_words({0xFFFF, 0xFFFF, 0xFFFE, 0xFFFE, 0x0A0D, 26}),
        {{65535, 65535, 0}, {65535, 65534, 0}, {65535, 65534, 0x0A0D}, {65535, 65534, 26}},
        index_end::clean},
-      {le_bytes({0xFFFF, 1, 0xFFFE, 5}), {{1, 1, 0}, {1, 5, 0}}, index_end::clean},
-      {le_bytes({0xFFFF, 1, 0xFFFE}), {{1, 1, 0}}, index_end::net_marker_without_number},
-      {le_bytes({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
-      {le_bytes({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
-      {le_bytes({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
+      {le_words({0xFFFF, 1, 0xFFFE, 5}), {{1, 1, 0}, {1, 5, 0}}, index_end::clean},
+      {le_words({0xFFFF, 1, 0xFFFE}), {{1, 1, 0}}, index_end::net_marker_without_number},
+      {le_words({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
+      {le_words({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
+      {le_words({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
   };
   for (const list_case& c : cases) {
     std::vector<listed_node> nodes;

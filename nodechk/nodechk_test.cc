@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,18 +15,10 @@ namespace {
 // Runs in a fresh directory that holds the index under test.
 class IndexLookup : public testing::Test {
  protected:
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_cwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_cwd_.c_str()), 0); }
-
   void write_index(const std::string& bytes) const { write_file(dir_.file(NODELIST_NAME), bytes); }
 
-  temp_dir dir_;
-  std::string old_cwd_;
+  temp_cwd cwd_;
+  const temp_dir& dir_ = cwd_.dir;
 };
 
 struct query {

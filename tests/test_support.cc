@@ -27,6 +27,17 @@ temp_dir::~temp_dir() {
   std::filesystem::remove_all(path, ignored);
 }
 
+temp_cwd::temp_cwd() {
+  const std::filesystem::path here = std::filesystem::current_path();
+  previous = here.string();
+  std::filesystem::current_path(dir.path);
+}
+
+temp_cwd::~temp_cwd() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous, ignored);
+}
+
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

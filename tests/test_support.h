@@ -17,6 +17,17 @@ struct temp_dir {
   std::string file(std::string_view name) const { return path + "/" + std::string(name); }
 };
 
+// A fresh temporary directory that is the current directory while this
+// lives; the previous current directory is restored afterwards.
+struct temp_cwd {
+  temp_dir dir;
+  std::string previous;
+  temp_cwd();
+  temp_cwd(const temp_cwd&) = delete;
+  temp_cwd& operator=(const temp_cwd&) = delete;
+  ~temp_cwd();
+};
+
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
