@@ -14,6 +14,11 @@
 // Writes the bytes exactly as given; line ends are the caller's (CR LF).
 void console_write(std::string_view text);
 
+// The errno of the first write that failed (a full disk, a closed
+// descriptor) when the console is standard output; 0 when every write
+// arrived, and always 0 for the terminal.
+int console_output_error();
+
 // printf-style formatting into console_write.
 [[gnu::format(printf, 1, 2)]] void console_printf(const char* format,
                                                   ...);  // NOLINT(cert-dcl50-cpp)

@@ -1,9 +1,11 @@
 #include "host/dos_dir.h"
 
+#include "host/ascii.h"
 #include "host/dos_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,7 @@ struct dir_entry {
 // first match in directory order is the one DOS reports.
 struct dir_index {
   bool loaded = false;
+  int read_error = 0;  // errno of a failed read of the directory, else 0
   std::vector<dir_entry> entries;
   std::unordered_map<std::string_view, std::size_t> by_folded;
   std::unordered_map<std::string_view, std::size_t> by_short_key;
@@ -34,14 +37,10 @@ struct dir_index {
 
 dir_index directory;
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string folded(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    c = upper(c);
+    c = ascii_upper(c);
   return out;
 }
 
@@ -82,19 +81,10 @@ bool field_matches(std::string_view pattern, std::string_view name, std::size_t 
         continue;
       return false;
     }
-    if (pattern_ended || (p != '?' && upper(p) != upper(name[i])))
+    if (pattern_ended || (p != '?' && ascii_upper(p) != ascii_upper(name[i])))
       return false;
   }
   return name.size() <= width;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i]))
-      return false;
-  return true;
 }
 
 bool may_be_normal_file(const dirent* entry) {
@@ -114,9 +104,17 @@ void load_directory() {
   directory = dir_index{};
   directory.loaded = true;
   DIR* dir = open_current_directory();
-  if (dir == nullptr)
+  if (dir == nullptr) {
+    directory.read_error = errno;
     return;
-  while (const dirent* entry = readdir(dir)) {
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      directory.read_error = errno;  // 0 at the end of the directory
+      break;
+    }
     if (!may_be_normal_file(entry))
       continue;
     dir_entry e;
@@ -224,7 +222,7 @@ bool find_plain(dos_find_record* record) {
 }  // namespace
 
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
-  if (equal_folded(pattern, name))
+  if (equal_ignoring_case(pattern, name))
     return true;
   const split_name p = split_at_last_dot(pattern);
   const split_name n = split_at_last_dot(name);
@@ -252,6 +250,12 @@ bool dos_find_next(dos_find_record* record) {
   if (record->pattern[0] == '\0' || !directory.loaded)
     return false;
   return find_from(record->next, record);
+}
+
+const char* dos_dir_read() {
+  if (!directory.loaded)
+    load_directory();
+  return directory.read_error == 0 ? nullptr : std::strerror(directory.read_error);
 }
 
 void dos_dir_forget() {

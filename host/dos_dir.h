@@ -50,6 +50,13 @@ bool dos_find_next(dos_find_record* record);
 // base cut to 8 characters and its extension to 3.
 bool dos_name_matches(std::string_view pattern, std::string_view name);
 
+// Reads the current directory now, unless a search has read it already
+// (searches read it on first use otherwise).  Returns nullptr, or, when the
+// directory could not be read whole (no permission to read it, an I/O
+// error), the reason as the operator is to be told it; searches then find
+// only the entries read before the failure.
+const char* dos_dir_read();
+
 // Drops the directory index, so that the next search reads the current
 // directory again (after a change of directory).
 void dos_dir_forget();

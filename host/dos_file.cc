@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
+
+#include "host/ascii.h"
 
 namespace {
 
@@ -31,14 +33,19 @@ int open_for_reading(const char* name) {
   return open(name, READ_FLAGS);
 }
 
-// Opens a name for reading without ever waiting, regular files only.
-int open_regular(const char* name) {
+// Opens a name for reading without ever waiting, regular files only.  On a
+// failure *why is the open's errno, or 0 when the name is there but is no
+// regular file.
+int open_regular(const char* name, int* why) {
   const int fd = open_for_reading(name);
-  if (fd < 0)
+  if (fd < 0) {
+    *why = errno;
     return -1;
+  }
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
+    *why = 0;
     return -1;
   }
   return fd;
@@ -52,8 +59,9 @@ int open_case_folded(const char* dos_name) {
     return -1;
   int fd = -1;
   while (const dirent* entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, dos_name) == 0) {
-      fd = open_regular(entry->d_name);
+    if (equal_ignoring_case(entry->d_name, dos_name)) {
+      int why = 0;
+      fd = open_regular(entry->d_name, &why);
       if (fd >= 0)
         break;
     }
@@ -107,20 +115,19 @@ DIR* open_current_directory() {
   if (fd < 0)
     return nullptr;
   DIR* dir = fdopendir(fd);
-  if (dir == nullptr)
+  if (dir == nullptr) {
+    const int reason = errno;
     close(fd);
+    errno = reason;
+  }
   return dir;
 }
 
 int open_dos_name(const char* dos_name) {
-  const int fd = open_for_reading(dos_name);
-  if (fd < 0)
-    return errno == ENOENT ? open_case_folded(dos_name) : -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
+  int why = 0;
+  const int fd = open_regular(dos_name, &why);
+  if (fd < 0 && why == ENOENT)
+    return open_case_folded(dos_name);
   return fd;
 }
 
@@ -130,9 +137,15 @@ dos_text_file::~dos_text_file() {
 
 bool open_dos_text(const char* name, dos_text_file* file) {
   close_dos_text(file);
-  const int fd = open_regular(name);
-  if (fd < 0)
+  int why = 0;
+  const int fd = open_regular(name, &why);
+  if (fd < 0) {
+    // A file that has gone, or is no longer a regular file, since the
+    // directory was read is no fault: that job is no longer waiting.
+    if (why != 0 && why != ENOENT)
+      file->failure = std::strerror(why);
     return false;
+  }
   // Deny-read/write: another program's exclusive hold means the file is in
   // use, and DOS would have refused the open.  A file system without locks
   // (EINVAL, ENOLCK, EOPNOTSUPP, ...) does not stop the reading.
@@ -166,6 +179,7 @@ void close_dos_text(dos_text_file* file) {
   if (file->fd >= 0)
     close(file->fd);
   file->fd = -1;
+  file->failure = nullptr;
   file->ended = false;
   file->at_eof = false;
   file->pos = 0;

@@ -26,6 +26,11 @@ DIR* open_current_directory();
 // (flock), held until the file is closed.
 struct dos_text_file {
   int fd = -1;
+  // Why the last open failed, as the operator is to be told it ("Permission
+  // denied"); nullptr after a successful open, and after a failure that is
+  // no fault: another program holds the file (the sharing rule), or it has
+  // gone or is no regular file any more.
+  const char* failure = nullptr;
   bool ended = false;   // Ctrl-Z, end of file or a read error seen
   bool at_eof = false;  // the last read reached the end of the file
   std::size_t pos = 0;
@@ -39,8 +44,9 @@ struct dos_text_file {
 };
 
 // Opens the named file of the current directory.  False when it cannot be
-// opened, is not a regular file, or another program holds it locked.
-// Where the file system cannot lock, the file is opened all the same.
+// opened, is not a regular file, or another program holds it locked; the
+// record's failure then tells whether that is a fault to report.  Where
+// the file system cannot lock, the file is opened all the same.
 bool open_dos_text(const char* name, dos_text_file* file);
 
 // Reads the next line as DOS text mode delivers it to fgets: carriage

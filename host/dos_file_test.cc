@@ -76,6 +76,19 @@ TEST_F(InDirectory, OpensOnlyRegularFilesAndNeverBlocks) {
   ASSERT_EQ(mkfifo("FIFO.X", 0644), 0);
   EXPECT_FALSE(open_dos_text("FIFO.X", &file));  // returns at once
   EXPECT_EQ(file.fd, -1);
+  // A name that has gone or is no file any more is no fault to report.
+  EXPECT_EQ(file.failure, nullptr);
+}
+
+TEST_F(InDirectory, TellsWhyAFileCouldNotBeOpened) {
+  ASSERT_EQ(symlink("LOOP.X", "LOOP.X"), 0);
+  dos_text_file file;
+  EXPECT_FALSE(open_dos_text("LOOP.X", &file));
+  ASSERT_NE(file.failure, nullptr);
+  EXPECT_STREQ(file.failure, "Too many levels of symbolic links");
+  write_file("JOB.X", "C rnews\n");
+  EXPECT_TRUE(open_dos_text("JOB.X", &file));
+  EXPECT_EQ(file.failure, nullptr);
 }
 
 TEST_F(InDirectory, AFileLockedByAnotherProgramIsNotOpenedUntilReleased) {
@@ -85,6 +98,7 @@ TEST_F(InDirectory, AFileLockedByAnotherProgramIsNotOpenedUntilReleased) {
   ASSERT_EQ(flock(other, LOCK_EX), 0);
   dos_text_file file;
   EXPECT_FALSE(open_dos_text("JOB.X", &file));
+  EXPECT_EQ(file.failure, nullptr);  // the sharing rule, no fault
   close(other);
   EXPECT_TRUE(open_dos_text("JOB.X", &file));
   // While we hold it, another program's exclusive lock is refused.

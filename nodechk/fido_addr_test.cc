@@ -1,6 +1,7 @@
 #include "nodechk/fido_addr.h"
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -89,7 +90,27 @@ TEST_P(ParseTable, GivesTheListedFields) {
   EXPECT_EQ(node, c.node);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ParseTable, testing::ValuesIn(PARSE_CASES));
+// Shown in a failure's message: the text, its bytes escaped.
+void PrintTo(const parse_case& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.text));
+}
+
+// Test names that say which text is parsed and stay the same from build
+// to build: the row number, then the text with every byte that cannot
+// stand in a test name as '_'.
+std::string case_name(const testing::TestParamInfo<parse_case>& info) {
+  std::string name = (info.index < 10 ? "0" : "") + std::to_string(info.index);
+  if (*info.param.text != '\0')
+    name += '_';
+  for (const char* p = info.param.text; *p != '\0'; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    name += plain ? static_cast<char>(c) : '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ParseTable, testing::ValuesIn(PARSE_CASES), case_name);
 
 TEST(ParseFidoAddr, KeepsA63CharacterDomainAndCutsALongerOne) {
   const std::string domain63(63, 'd');

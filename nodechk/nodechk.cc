@@ -7,8 +7,12 @@
 // or " does not exist." on the console, after looking zone:net/node up in
 // NODELIST.NLX of the current directory.  A missing zone reads as zone 1.
 //
+// "nodechk --help" and "nodechk --version", each alone, write the usage text
+// and the version to standard output; every other argument is an address.
+//
 // Exit status: 0 when every address is listed (or after the usage text),
-// 2 when at least one is not, 1 when the index cannot be opened.
+// 2 when at least one is not, 1 when the index cannot be opened or when
+// the text could not be written to standard output.
 #include "nodechk/nodechk.h"
 
 #include <unistd.h>
@@ -22,7 +26,9 @@
 
 #include "host/console.h"
 #include "host/dos_file.h"
+#include "host/std_output.h"
 #include "nodechk/fido_addr.h"
+#include "version.h"
 
 std::FILE* nodelist_stream = nullptr;
 int nodechk_argc = 0;
@@ -31,6 +37,8 @@ char** nodechk_argv = nullptr;
 namespace {
 
 constexpr int EXIT_NOT_OPENABLE = 1;
+constexpr int EXIT_NOT_WRITTEN = 1;
+constexpr char PROGRAM_NAME[] = "nodechk";
 
 constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
 
@@ -41,8 +49,19 @@ char nodelist_buffer[NLX_BUFFER_SIZE];
 // Set when some address of the command line is not in the index.
 bool some_address_unlisted = false;
 
+// True when the console's text arrived; otherwise says so on standard
+// error.
+bool console_text_written() {
+  const int error = console_output_error();
+  if (error == 0)
+    return true;
+  report_output_failure(PROGRAM_NAME, error);
+  return false;
+}
+
 [[noreturn]] void index_not_openable() {
   console_write("NODELIST.NLX not in current directory or not openable.\r\n");
+  (void)console_text_written();  // the status is 1 either way
   std::exit(EXIT_NOT_OPENABLE);
 }
 
@@ -246,17 +265,46 @@ namespace {
 constexpr int EXIT_ALL_LISTED = 0;
 constexpr int EXIT_SOME_UNLISTED = 2;
 
+// The usage text: the program's path, then the line end of the stream it
+// goes to.
+constexpr char USAGE_LINE[] = "Usage: %s [fidoaddress [fidoaddress ... ]]%s";
+constexpr char USAGE_WHERE_LINE[] = " where fidoaddress is in the form zone:net/node%s";
+constexpr char CONSOLE_LINE_END[] = "\r\n";
+
+void write_usage(const char* program_path) {
+  console_printf(USAGE_LINE, program_path, CONSOLE_LINE_END);
+  console_printf(USAGE_WHERE_LINE, CONSOLE_LINE_END);
+}
+
+// --help and --version write to standard output, as every command-line
+// tool's do, for scripts and package tools; the usage text without
+// arguments and the verdicts stay on the console.
+int write_option_text(std::string_view option, const char* program_path) {
+  if (option == "--help") {
+    std::printf(USAGE_LINE, program_path, "\n");
+    std::printf(USAGE_WHERE_LINE, "\n");
+  } else {
+    std::printf("%s %.*s\n", PROGRAM_NAME, static_cast<int>(GWT_VERSION.size()),
+                GWT_VERSION.data());
+  }
+  return flush_standard_output(PROGRAM_NAME) ? EXIT_ALL_LISTED : EXIT_NOT_WRITTEN;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   nodechk_argc = argc;
   nodechk_argv = argv;
+  const char* program_path = argc > 0 ? argv[0] : PROGRAM_NAME;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0))
+    return write_option_text(argv[1], program_path);
+  int status = EXIT_ALL_LISTED;
   if (argc > 1) {
     check_addresses();
-    return some_address_unlisted ? EXIT_SOME_UNLISTED : EXIT_ALL_LISTED;
+    status = some_address_unlisted ? EXIT_SOME_UNLISTED : EXIT_ALL_LISTED;
+  } else {
+    write_usage(program_path);
   }
-  console_printf("Usage: %s [fidoaddress [fidoaddress ... ]]\r\n", argc > 0 ? argv[0] : "nodechk");
-  console_write(" where fidoaddress is in the form zone:net/node\r\n");
-  return EXIT_ALL_LISTED;
+  return console_text_written() ? status : EXIT_NOT_WRITTEN;
 }
 #endif

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -212,17 +213,132 @@ class NodechkProgram : public testing::Test {
 };
 
 TEST_F(NodechkProgram, WithoutAddressesShowsTheUsageWhetherOrNotTheIndexExists) {
-  const std::string usage = std::string("Usage: ") + NODECHK_PATH +
-                            " [fidoaddress [fidoaddress ... ]]\r\n"
-                            " where fidoaddress is in the form zone:net/node\r\n";
-  run_result r = nodechk(dir_, {});
-  EXPECT_EQ(r.terminal, usage);
-  EXPECT_EQ(r.status, 0);
-
+  // A program path long enough that the usage line no longer fits the
+  // console's own format buffer.
+  temp_dir long_path;
+  const std::string deep = long_path.file(std::string(240, 'd'));
+  ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  const std::string long_program = deep + "/" + std::string(240, 'n');
+  ASSERT_EQ(symlink(NODECHK_PATH, long_program.c_str()), 0);
+  ASSERT_GT(long_program.size(), 470U);
   temp_dir empty;
-  r = nodechk(empty, {});
-  EXPECT_EQ(r.terminal, usage);
+  const struct {
+    const temp_dir* dir;
+    std::string program;
+  } cases[] = {{&dir_, NODECHK_PATH}, {&empty, NODECHK_PATH}, {&dir_, long_program}};
+  for (const auto& c : cases) {
+    run_options options;
+    options.cwd = c.dir->path;
+    options.terminal = true;
+    const run_result r = run_program({c.program}, options);
+    EXPECT_EQ(r.terminal, "Usage: " + c.program +
+                              " [fidoaddress [fidoaddress ... ]]\r\n"
+                              " where fidoaddress is in the form zone:net/node\r\n")
+        << c.program.size();
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(NodechkProgram, AnswersHelpAndVersionAloneOnStandardOutput) {
+  run_result r = nodechk(dir_, {"--help"}, false);
+  EXPECT_EQ(r.out, std::string("Usage: ") + NODECHK_PATH +
+                       " [fidoaddress [fidoaddress ... ]]\n"
+                       " where fidoaddress is in the form zone:net/node\n");
   EXPECT_EQ(r.status, 0);
+  // On a terminal too they go to standard output, where a pager reads them.
+  temp_dir out;
+  r = nodechk(dir_, {"--version"}, true, out.file("version"));
+  EXPECT_EQ(read_file(out.file("version")), "nodechk " + std::string(GWT_VERSION) + "\n");
+  EXPECT_EQ(r.terminal, "");
+  EXPECT_EQ(r.status, 0);
+  // With anything else on the command line they are addresses like any.
+  r = nodechk(dir_, {"--help", "--version"});
+  EXPECT_EQ(r.terminal,
+            "Checking: 1:0/0.*  In index.\r\n"
+            "Checking: 1:0/0.*  In index.\r\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+// Without a controlling terminal the text goes to standard output, and a
+// text that never arrived there is no success.
+TEST_F(NodechkProgram, SaysSoWhenStandardOutputCannotBeWrittenAndNeedsNoStandardInput) {
+  const std::string verdict = "Checking: 1:2/3.*  In index.\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool terminal;
+    bool closed_stdin;
+    std::string stdout_path;
+    bool closed_stdout;
+    std::string out;  // what the terminal or standard output shows
+    std::string err;
+    int status;
+  } cases[] = {
+      {"standard input closed", {"1:2/3"}, true, true, "", false, verdict, "", 0},
+      {"standard input closed, no terminal", {"1:2/3"}, false, true, "", false, verdict, "", 0},
+      {"full disk",
+       {"1:2/3", "9:9/9"},
+       false,
+       false,
+       "/dev/full",
+       false,
+       "",
+       "nodechk: cannot write to standard output: No space left on device\n",
+       1},
+      {"closed standard output",
+       {"1:2/3"},
+       false,
+       false,
+       "",
+       true,
+       "",
+       "nodechk: cannot write to standard output: Bad file descriptor\n",
+       1},
+      {"usage text to a full disk",
+       {},
+       false,
+       false,
+       "/dev/full",
+       false,
+       "",
+       "nodechk: cannot write to standard output: No space left on device\n",
+       1},
+      {"--help to a full disk",
+       {"--help"},
+       true,
+       false,
+       "/dev/full",
+       false,
+       "",
+       "nodechk: cannot write to standard output: No space left on device\n",
+       1},
+      {"--version with standard output closed",
+       {"--version"},
+       false,
+       false,
+       "",
+       true,
+       "",
+       "nodechk: cannot write to standard output: Bad file descriptor\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), NODECHK_PATH);
+    temp_dir errors;
+    run_options options;
+    options.cwd = dir_.path;
+    options.terminal = c.terminal;
+    options.closed_stdin = c.closed_stdin;
+    options.stdout_path = c.stdout_path;
+    options.closed_stdout = c.closed_stdout;
+    if (c.terminal)
+      options.stderr_path = errors.file("stderr");
+    const run_result r = run_program(argv, options);
+    EXPECT_EQ(c.terminal ? r.terminal : r.out, c.out) << c.what;
+    EXPECT_EQ(c.terminal ? read_file(errors.file("stderr")) : r.err, c.err) << c.what;
+    EXPECT_EQ(r.status, c.status) << c.what;
+  }
 }
 
 TEST_F(NodechkProgram, WritesOneVerdictLinePerAddressInOrder) {

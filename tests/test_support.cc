@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -84,6 +85,14 @@ void redirect(const std::string& path, int target) {
 
 // In the child: change directory and run the tool.  Never returns.
 [[noreturn]] void exec_tool(const std::vector<std::string>& argv, const run_options& options) {
+  if (options.closed_stdin)
+    close(STDIN_FILENO);
+  if (options.closed_stdout)
+    close(STDOUT_FILENO);
+  if (options.uid >= 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.uid)) != 0 ||
+       setuid(static_cast<uid_t>(options.uid)) != 0))
+    _exit(126);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
     _exit(126);
   std::vector<char*> args = c_strings(argv);
@@ -122,7 +131,7 @@ run_result run_without_terminal(const std::vector<std::string>& argv, const run_
     setsid();  // no controlling terminal from here on
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
-    redirect(out_path, STDOUT_FILENO);
+    redirect(options.stdout_path.empty() ? out_path : options.stdout_path, STDOUT_FILENO);
     if (options.stderr_to_stdout)
       dup2(STDOUT_FILENO, STDERR_FILENO);
     else

@@ -39,9 +39,13 @@ struct run_options {
   std::vector<std::string> env;  // the whole environment, NAME=value
   bool terminal = false;         // a pseudo-terminal as controlling terminal
   // In a terminal run standard output and error are the terminal unless
-  // these name a file to redirect them to.
+  // these name a file to redirect them to.  Without a terminal a
+  // stdout_path (/dev/full, say) takes the place of the captured output.
   std::string stdout_path;
   std::string stderr_path;
+  bool closed_stdin = false;      // the tool starts with descriptor 0 closed
+  bool closed_stdout = false;     // the tool starts with descriptor 1 closed
+  int uid = -1;                   // run as this user and group id (needs root)
   bool stderr_to_stdout = false;  // without a terminal: one stream, as 2>&1
   int timeout_ms = 10000;
 };

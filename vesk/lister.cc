@@ -7,7 +7,13 @@
 // a file, the DOS name under which the spool keeps the file, its size and
 // the command.  The site names default to $MYFEED (remotename) and $MYSITE
 // (ourname); the DOS names are made from them by the spool's munger.
-// Nothing in the spool is changed.  Exit status 0.
+// Nothing in the spool is changed.  "vesk --help" prints the usage text and
+// "vesk --version" the version.
+//
+// Exit status 0; 1 when the spool directory cannot be read, when a job
+// file cannot be opened for any reason but another program holding it
+// (it is named on stderr and the listing goes on), or when the listing
+// could not be written to standard output.
 #include "vesk/lister.h"
 
 #include <cstdio>
@@ -15,9 +21,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/ascii.h"
 #include "host/dos_dir.h"
 #include "host/dos_file.h"
+#include "host/std_output.h"
 #include "host/term_text.h"
+#include "version.h"
 #include "vesk/munger.h"
 
 char remotename[VESK_TEXT_SIZE];
@@ -28,8 +37,13 @@ char** vesk_argv = nullptr;
 char job_command[VESK_TEXT_SIZE];
 char job_input[VESK_TEXT_SIZE];
 char job_data[VESK_TEXT_SIZE];
+bool some_job_unreadable = false;
 
 namespace {
+
+constexpr char PROGRAM_NAME[] = "vesk";
+constexpr int EXIT_LISTED = 0;
+constexpr int EXIT_FAILED = 1;
 
 constexpr std::size_t NAME_COLUMN_WIDTH = 12;
 constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)\n";
@@ -40,19 +54,6 @@ void copy_text(char* buffer, std::string_view text) {
   const std::size_t length = text.size() < VESK_TEXT_SIZE ? text.size() : VESK_TEXT_SIZE - 1;
   std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i]))
-      return false;
-  }
-  return true;
 }
 
 // One line of an execute file: its key's first character and its value.
@@ -130,7 +131,7 @@ void print_lister_usage() {
           "SET MYFEED=hostname  (subsitute your FEED'S UUCP name from your gateway configs\n",
           stdout);
   }
-  std::exit(0);
+  std::exit(flush_standard_output(PROGRAM_NAME) ? EXIT_LISTED : EXIT_FAILED);
 }
 
 void parse_lister_args() {
@@ -142,9 +143,9 @@ void parse_lister_args() {
     copy_text(remotename, feed);
   listing_inbound = 0;
   if (vesk_argc > 1) {
-    if (equals_ignoring_case(vesk_argv[1], "in"))
+    if (equal_ignoring_case(vesk_argv[1], "in"))
       listing_inbound = 1;
-    else if (!equals_ignoring_case(vesk_argv[1], "out"))
+    else if (!equal_ignoring_case(vesk_argv[1], "out"))
       print_lister_usage();
   }
   if (vesk_argc > 2)
@@ -157,8 +158,17 @@ void parse_lister_args() {
 
 void read_execute_file(const char* name) {
   dos_text_file file;
-  if (!open_dos_text(name, &file))
+  if (!open_dos_text(name, &file)) {
+    // A file held by another program is skipped without a word, as the
+    // sharing rule has it; any other failure is the operator's to know.
+    if (file.failure != nullptr) {
+      std::fprintf(stderr, "%s: ", PROGRAM_NAME);
+      put_untrusted_text(stderr, name);
+      std::fprintf(stderr, ": %s\n", file.failure);
+      some_job_unreadable = true;
+    }
     return;
+  }
   job_command[0] = job_input[0] = job_data[0] = '\0';
   char line[VESK_TEXT_SIZE];
   // A read error ends the reading like the end of the file: the job is
@@ -224,6 +234,13 @@ constexpr char BANNER[] = "VESK  UUCP spool queue lister: jobs, their DOS file n
 int main(int argc, char** argv) {
   vesk_argc = argc;
   vesk_argv = argv;
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %.*s\n", PROGRAM_NAME, static_cast<int>(GWT_VERSION.size()),
+                GWT_VERSION.data());
+    return flush_standard_output(PROGRAM_NAME) ? EXIT_LISTED : EXIT_FAILED;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+    print_lister_usage();
   // On a terminal every piece shows at once, so a munger warning on stderr
   // stands right before its row; elsewhere output goes in 512-byte blocks.
   if (stream_is_terminal(stdout))
@@ -232,6 +249,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
   parse_lister_args();
   std::fputs(BANNER, stderr);
+  // A spool that cannot be read must not list as an empty queue.
+  if (const char* failure = dos_dir_read()) {
+    std::fprintf(stderr, "%s: cannot read the spool directory: %s\n", PROGRAM_NAME, failure);
+    return EXIT_FAILED;
+  }
   std::fputs(listing_inbound != 0 ? INBOUND_HEADER : OUTBOUND_HEADER, stdout);
   std::fputs(HEADER_RULE, stdout);
   dos_find_record scan;
@@ -240,6 +262,8 @@ int main(int argc, char** argv) {
   for (bool more = dos_find_first(pattern, &scan, dos_find_detail::name_only); more;
        more = dos_find_next(&scan))
     read_execute_file(scan.name);
-  return 0;
+  if (!flush_standard_output(PROGRAM_NAME))
+    return EXIT_FAILED;
+  return some_job_unreadable ? EXIT_FAILED : EXIT_LISTED;
 }
 #endif

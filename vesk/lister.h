@@ -21,16 +21,23 @@ extern char job_command[VESK_TEXT_SIZE];  // "C" line: the command
 extern char job_input[VESK_TEXT_SIZE];    // "I" line: UUCP name of the input file
 extern char job_data[VESK_TEXT_SIZE];     // "F" line: UUCP name of the data file
 
+// Set when a job file could not be opened for another reason than another
+// program holding it; the listing then ends with status 1.
+extern bool some_job_unreadable;
+
 // Fills remotename, ourname and listing_inbound from MYFEED, MYSITE and the
 // arguments; ends the program through the usage text when the command line
 // is unusable.
 void parse_lister_args();
 
-// Prints the usage text and ends the program with status 0.
+// Prints the usage text and ends the program with status 0 (1 when it
+// could not be written).
 [[noreturn]] void print_lister_usage();
 
 // Reads one execute file of the current directory and prints its job row,
-// if it has a command and a file.  Every failure is silent.
+// if it has a command and a file.  A file that cannot be opened is named
+// on stderr (and some_job_unreadable set), unless another program holds
+// it: that one is skipped without a word.
 void read_execute_file(const char* name);
 
 // Prints the row of a job whose file has the UUCP name uucp_name; nothing

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
+#include "version.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ std::string missing_row(const std::string& name) {
   if (padded.size() < 12)
     padded.resize(12, ' ');
   return padded + " " + NOT_FOUND;
+}
+
+// The rows of a listing, in any order (directory order is the host's).
+std::multiset<std::string> rows_of(const std::string& listing) {
+  std::multiset<std::string> rows;
+  std::size_t start = listing.find('\n', listing.find('\n') + 1) + 1;  // past the header
+  while (start < listing.size()) {
+    const std::size_t end = listing.find('\n', start);
+    rows.insert(listing.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return rows;
 }
 
 run_result vesk(const temp_dir& spool, std::vector<std::string> args,
@@ -143,12 +156,71 @@ TEST(VeskCommandLine, WritesTheBannerToStandardErrorAndOnlyTheHeaderForAnEmptySp
 TEST(VeskCommandLine, CutsSiteNamesLongerThan255Characters) {
   temp_dir spool;
   write_file(spool.file("0N0001.X"), "C rnews\nF D.zzzzzzN0001\n");
-  const std::string long_feed(300, 'f');
-  const run_result r = vesk(spool, {"in", long_feed, "oursite"});
-  EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + missing_row("MUNGE_ER"));
-  EXPECT_NE(r.err.find("TAMBRE_MUNGER(D.zzzzzzN0001," + std::string(255, 'f') + ",oursite)"),
-            std::string::npos);
-  EXPECT_EQ(r.err.find(std::string(256, 'f')), std::string::npos);
+  for (const std::size_t length : {std::size_t{256}, std::size_t{300}}) {
+    const std::string long_feed(length, 'f');
+    const run_result r = vesk(spool, {"in", long_feed, "oursite"});
+    EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + missing_row("MUNGE_ER")) << length;
+    EXPECT_NE(r.err.find("TAMBRE_MUNGER(D.zzzzzzN0001," + std::string(255, 'f') + ",oursite)"),
+              std::string::npos)
+        << length;
+    EXPECT_EQ(r.err.find(std::string(256, 'f')), std::string::npos) << length;
+  }
+}
+
+TEST(VeskCommandLine, AnswersHelpAndVersionOnStandardOutput) {
+  temp_dir spool;
+  const run_result help = vesk(spool, {"--help"}, {});
+  EXPECT_TRUE(help.out.starts_with("Usage:   VESK [in/out] remotename ourname\n")) << help.out;
+  EXPECT_NE(help.out.find("SET MYFEED="), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  const run_result version = vesk(spool, {"--version"});
+  EXPECT_EQ(version.out, "vesk " + std::string(GWT_VERSION) + "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+  // Only alone: after it a site name would follow.
+  const run_result with_more = vesk(spool, {"--version", "feedsite"});
+  EXPECT_TRUE(with_more.out.starts_with("Usage:")) << with_more.out;
+}
+
+// A listing, a usage text or a version that never arrived is no success.
+TEST(VeskCommandLine, SaysSoWhenStandardOutputCannotBeWritten) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } commands[] = {
+      {"listing", {"in"}},
+      {"usage text", {"bogus"}},
+      {"--help", {"--help"}},
+      {"--version", {"--version"}},
+  };
+  const struct {
+    const char* what;
+    bool closed;
+    const char* reason;
+  } outputs[] = {
+      {"full disk", false, "No space left on device"},
+      {"closed descriptor", true, "Bad file descriptor"},
+  };
+  for (const auto& c : commands) {
+    for (const auto& o : outputs) {
+      std::vector<std::string> argv = c.args;
+      argv.insert(argv.begin(), VESK_PATH);
+      run_options options;
+      options.cwd = spool.path;
+      options.env = BOTH_NAMES;
+      options.stdout_path = o.closed ? "" : "/dev/full";
+      options.closed_stdout = o.closed;
+      const run_result r = run_program(argv, options);
+      EXPECT_NE(
+          r.err.find(std::string("vesk: cannot write to standard output: ") + o.reason + "\n"),
+          std::string::npos)
+          << c.what << ", " << o.what << ": " << r.err;
+      EXPECT_EQ(r.status, 1) << c.what << ", " << o.what;
+    }
+  }
 }
 
 // --- Execute files and rows ---
@@ -231,6 +303,13 @@ TEST(VeskJobs, OutboundNamesGetAtAndFindUpperCaseFiles) {
   EXPECT_EQ(r.err.substr(r.err.find('\n') + 1),
             "**WARNING**  TAMBRE_MUNGER(D.zzzzzzA0001,feedsite,oursite) - NO MATCH FOUND TO "
             "MUNGE!");
+
+  // The failure names are looked up like any other: with "at", in any case.
+  write_file(spool.file("MUNGE_ERAT"), "abc");
+  write_file(spool.file("bogusat"), "abcd");
+  const run_result found = vesk(spool, {"out"});
+  EXPECT_NE(found.out.find(row("MUNGE_ERat", 3, "rnews")), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find(row("BOGUSat", 4, "rnews")), std::string::npos) << found.out;
 }
 
 TEST(VeskJobs, FindsDataFilesByDosShortNamesAndByAnyCase) {
@@ -291,6 +370,55 @@ TEST(VeskListing, SkipsAJobFileThatAnotherProgramHoldsLocked) {
   close(held);
   const run_result again = vesk(spool, {"in"});
   EXPECT_NE(again.out.find("locked"), std::string::npos);
+}
+
+// A run in which the spool's permissions count: as root the tool runs as
+// nobody, for whom the temporary spool is opened up.
+run_options permission_run(const temp_dir& spool) {
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  if (geteuid() == 0) {
+    options.uid = 65534;
+    chmod(spool.path.c_str(), 0755);
+  }
+  return options;
+}
+
+TEST(VeskListing, ASpoolItMayNotReadIsAFailureNotAnEmptyQueue) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  run_options options = permission_run(spool);
+  ASSERT_EQ(chmod(spool.path.c_str(), 0311), 0);  // search, no reading
+  const run_result r = run_program({VESK_PATH, "in"}, options);
+  chmod(spool.path.c_str(), 0755);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("\nvesk: cannot read the spool directory: Permission denied\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(VeskListing, NamesAJobFileItCannotOpenAndListsTheRest) {
+  temp_dir spool;
+  write_file(spool.file("0B0002.D"), "42");
+  write_file(spool.file("A.X"), "C first\nF D.feedsitB0002\n");
+  write_file(spool.file("B\x1b[2J.X"), "C hidden\nF D.feedsitB0002\n");
+  write_file(spool.file("C.X"), "C last\nF D.feedsitB0002\n");
+  ASSERT_EQ(chmod(spool.file("B\x1b[2J.X").c_str(), 0), 0);
+  const run_options options = permission_run(spool);
+  const run_result r = run_program({VESK_PATH, "in"}, options);
+  EXPECT_EQ(rows_of(r.out),
+            (std::multiset<std::string>{row("0B0002.D", 2, "first"), row("0B0002.D", 2, "last")}));
+  EXPECT_NE(r.err.find("\nvesk: B\x1b[2J.X: Permission denied\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 1);
+
+  // On a terminal the name is shown as safely as the rows.
+  run_options on_terminal = options;
+  on_terminal.terminal = true;
+  const run_result t = run_program({VESK_PATH, "in"}, on_terminal);
+  EXPECT_NE(t.terminal.find("vesk: B?[2J.X: Permission denied\n"), std::string::npos) << t.terminal;
+  EXPECT_EQ(t.status, 1);
 }
 
 // The test's own reading must not move the access times it compares.
@@ -398,7 +526,10 @@ TEST(VeskTerminal, ShowsTheMungerWarningRightBeforeItsRow) {
 
 TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
   temp_dir spool;
-  write_file(spool.file("1.X"), "C rnews \x1b]0;owned\x07\x7f\nF D.feedsitA\x1b[2J\n");
+  write_file(spool.file("1.X"),
+             "C rnews \x1b]0;owned\x07\x7f \x9b"
+             "31m \xc2\x9b"
+             "1m caf\xc3\xa9\nF D.feedsitA\x1b[2J\n");
   write_file(spool.file("2.X"), "C rnews\nF D.zz\x1b[1m\n");
   run_options options;
   options.cwd = spool.path;
@@ -416,7 +547,17 @@ TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
   options.stderr_path = out.file("errors");
   write_file(spool.file("0A\x1b[2J.D"), "x");
   run_program({VESK_PATH, "in"}, options);
-  EXPECT_NE(read_file(out.file("listing")).find("      1 rnews \x1b]0;owned\x07\x7f\n"),
+  // C1 controls, alone or in UTF-8, become '?'; other UTF-8 passes.
+  run_options with_command = options;
+  with_command.stdout_path.clear();
+  const run_result command = run_program({VESK_PATH, "in"}, with_command);
+  EXPECT_NE(command.terminal.find("      1 rnews ?]0;owned?? ?31m ?1m caf\xc3\xa9\n"),
+            std::string::npos)
+      << command.terminal;
+  EXPECT_NE(read_file(out.file("listing"))
+                .find("      1 rnews \x1b]0;owned\x07\x7f \x9b"
+                      "31m \xc2\x9b"
+                      "1m caf\xc3\xa9\n"),
             std::string::npos);
   EXPECT_NE(read_file(out.file("errors")).find("TAMBRE_MUNGER(D.zz\x1b[1m,"), std::string::npos);
 }
@@ -426,16 +567,6 @@ TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
 namespace {
 
 // Execute files exactly as Taylor UUCP writes them (see testdata/taylor).
-std::multiset<std::string> rows_of(const std::string& listing) {
-  std::multiset<std::string> rows;
-  std::size_t start = listing.find('\n', listing.find('\n') + 1) + 1;  // past the header
-  while (start < listing.size()) {
-    const std::size_t end = listing.find('\n', start);
-    rows.insert(listing.substr(start, end - start + 1));
-    start = end + 1;
-  }
-  return rows;
-}
 
 TEST(VeskTaylorSpool, ListsTheJobsTaylorUucpWrites) {
   temp_dir spool;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/ascii.h"
 #include "host/term_text.h"
 
 namespace {
@@ -51,10 +52,6 @@ constexpr bool is_lower(char c) {
   return c >= 'a' && c <= 'z';
 }
 
-constexpr char to_upper(char c) {
-  return is_lower(c) ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Length of text, but no more than limit: names may be longer than the
 // buffers they are copied into.
 std::size_t bounded_length(const char* text, std::size_t limit) {
@@ -64,9 +61,9 @@ std::size_t bounded_length(const char* text, std::size_t limit) {
   return len;
 }
 
-void raise_to_upper(char* text) {
+void raise_ascii_upper(char* text) {
   for (; *text != '\0'; ++text)
-    *text = to_upper(*text);
+    *text = ascii_upper(*text);
 }
 
 // The part of a UUCP name after its two prefix characters; empty for a
@@ -77,7 +74,7 @@ const char* after_prefix(const char* uucp_name) {
 }
 
 bool has_spool_prefix(const char* uucp_name) {
-  const char letter = to_upper(uucp_name[0]);
+  const char letter = ascii_upper(uucp_name[0]);
   if (letter != 'D' && letter != 'X' && letter != 'C')
     return false;
   return uucp_name[1] == '.';
@@ -185,7 +182,7 @@ const char* munge163(char* site_name, const char* uucp_name) {
   munge_result[n++] = '.';
   munge_result[n++] = uucp_name[0];
   munge_result[n] = '\0';
-  raise_to_upper(munge_result);
+  raise_ascii_upper(munge_result);
   return munge_result;
 }
 
