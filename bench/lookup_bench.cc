@@ -3,9 +3,9 @@
 // The index is the one the whole-program run uses: 4 million words in six
 // zones, and every lookup asks for a node of the last zone that no net
 // lists, so each scan reads the whole index.  The scan is timed on a file
-// through a 2048-byte stream buffer (as nodechk reads it), on the same
-// bytes in memory (the scan without the kernel's reads), and as the whole
-// lookup by name (open, scan, close) that nodechk makes per address.
+// read in 2048-byte blocks through the host layer (as nodechk reads it),
+// and as the whole lookup by name (open, scan, close) that nodechk makes
+// per address.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,10 +18,6 @@
 namespace {
 
 constexpr std::size_t ADDRESSES = 100;
-
-// The stream buffer, as nodechk gives it: the C library would pick its own
-// size for a buffer it allocates.
-char stream_buffer[NLX_BUFFER_SIZE];
 
 struct index_fixture {
   bench_index index;
@@ -46,7 +42,7 @@ const index_fixture& fixture() {
   return f;
 }
 
-// Scans the open nodelist_stream once per iteration, asking for the
+// Scans the open nodelist_file once per iteration, asking for the
 // addresses in turn.
 void scan_open_stream(benchmark::State& state, const index_fixture& f) {
   std::size_t i = 0;
@@ -71,32 +67,15 @@ void BM_ScanIndexFile(benchmark::State& state) {
     state.SkipWithError("cannot write the index");
     return;
   }
-  nodelist_stream = std::fopen(f.path.c_str(), "rb");
-  if (nodelist_stream == nullptr) {
+  if (!open_dos_binary(f.path.c_str(), &nodelist_file)) {
     state.SkipWithError("cannot open the index");
     return;
   }
-  (void)std::setvbuf(nodelist_stream, stream_buffer, _IOFBF, sizeof stream_buffer);
   scan_open_stream(state, f);
-  (void)std::fclose(nodelist_stream);
-  nodelist_stream = nullptr;
+  close_dos_binary(&nodelist_file);
 }
 BENCHMARK(BM_ScanIndexFile)->Unit(benchmark::kMillisecond);
 
-void BM_ScanIndexMemory(benchmark::State& state) {
-  const index_fixture& f = fixture();
-  std::string bytes = f.bytes;  // fmemopen wants a writable buffer
-  nodelist_stream = fmemopen(bytes.data(), bytes.size(), "rb");
-  if (nodelist_stream == nullptr) {
-    state.SkipWithError("fmemopen failed");
-    return;
-  }
-  (void)std::setvbuf(nodelist_stream, stream_buffer, _IOFBF, sizeof stream_buffer);
-  scan_open_stream(state, f);
-  (void)std::fclose(nodelist_stream);
-  nodelist_stream = nullptr;
-}
-BENCHMARK(BM_ScanIndexMemory)->Unit(benchmark::kMillisecond);
 
 // The lookup as nodechk makes it for one address: open by name in the
 // current directory, scan, close.

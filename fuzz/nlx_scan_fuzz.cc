@@ -2,17 +2,21 @@
 //
 // The first six bytes are the node asked for (zone, net and node, low byte
 // first); the rest is the index file.  scan_nodelist_index reads it from a
-// memory stream with the lookup's 2048-byte buffer and must give the same
+// file, opened through the host layer as the lookup opens it, and must give the same
 // answer as the scan below, which takes the index one word at a time.  A
 // second question is taken from the index itself (the node listed by one
 // of its entries), so that listed nodes are asked for as often as missing
-// ones, and every question is asked twice of the same stream: the scan
+// ones, and every question is asked twice of the same open file: the scan
 // starts again from the first word each time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "fuzz/fuzz_check.h"
 #include "nodechk/nodechk.h"
@@ -94,17 +98,36 @@ std::vector<node_query> listed_nodes(const std::uint8_t* bytes, std::size_t size
   return listed;
 }
 
-void check_query(std::FILE* stream, const std::uint8_t* index, std::size_t size, node_query q) {
+void check_query(const std::uint8_t* index, std::size_t size, node_query q) {
   const int expected = reference_scan(index, size, q);
-  nodelist_stream = stream;
   const int first = scan_nodelist_index(q.zone, q.net, q.node);
   const int again = scan_nodelist_index(q.zone, q.net, q.node);
-  nodelist_stream = nullptr;
   fuzz_check(first == expected, "scan agrees with the word-at-a-time reference");
-  fuzz_check(again == expected, "a second scan of the same stream gives the same answer");
+  fuzz_check(again == expected, "a second scan of the same open file gives the same answer");
+}
+
+// The index file of every input, in the temporary directory.
+std::string index_path;
+
+void remove_index_file() {
+  (void)std::remove(index_path.c_str());
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s/nlx_scan_fuzz.XXXXXX",
+                tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp");
+  const int fd = mkstemp(path);
+  if (fd < 0)
+    fuzz_fail("a private index file");
+  close(fd);
+  index_path = path;
+  std::atexit(remove_index_file);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t QUERY_BYTES = 6;
@@ -114,20 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* index = size > QUERY_BYTES ? data + QUERY_BYTES : nullptr;
   const std::size_t index_size = size > QUERY_BYTES ? size - QUERY_BYTES : 0;
 
-  // fmemopen wants a buffer it may treat as writable, even for reading.
-  static std::uint8_t copy[1 << 20];
-  if (index_size > sizeof copy)
-    return 0;
-  if (index_size > 0)
-    std::memcpy(copy, index, index_size);
-  std::FILE* stream = fmemopen(copy, index_size, "rb");
-  fuzz_check(stream != nullptr, "fmemopen opens the index");
-  (void)std::setvbuf(stream, nullptr, _IOFBF, NLX_BUFFER_SIZE);
+  std::FILE* file = std::fopen(index_path.c_str(), "wb");
+  fuzz_check(file != nullptr, "the index file can be written");
+  const bool written = index_size == 0 || std::fwrite(index, 1, index_size, file) == index_size;
+  fuzz_check(std::fclose(file) == 0 && written, "the index file is written whole");
+  fuzz_check(open_dos_binary(index_path.c_str(), &nodelist_file), "the index file opens");
 
-  check_query(stream, copy, index_size, asked);
-  const std::vector<node_query> listed = listed_nodes(copy, index_size);
+  check_query(index, index_size, asked);
+  const std::vector<node_query> listed = listed_nodes(index, index_size);
   if (!listed.empty())
-    check_query(stream, copy, index_size, listed[asked.node % listed.size()]);
-  std::fclose(stream);
+    check_query(index, index_size, listed[asked.node % listed.size()]);
+  close_dos_binary(&nodelist_file);
   return 0;
 }

@@ -1,11 +1,8 @@
 #include "host/dos_dir.h"
 
 #include "host/ascii.h"
-#include "host/dos_file.h"
+#include "host/native.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -87,46 +84,24 @@ bool field_matches(std::string_view pattern, std::string_view name, std::size_t 
   return name.size() <= width;
 }
 
-bool may_be_normal_file(const dirent* entry) {
-  if (entry->d_name[0] == '.')
-    return false;  // hidden on this host; "." and ".." too
-  switch (entry->d_type) {
-    case DT_REG:
-    case DT_LNK:
-    case DT_UNKNOWN:
-      return true;
-    default:
-      return false;
-  }
+// Takes one entry of the directory listing into the index.
+void take_entry(std::string_view name, bool regular, void* /*context*/) {
+  if (name.size() >= DOS_NAME_SIZE)
+    return;  // too long for a find record (a long UTF-8 name on Windows)
+  dir_entry e;
+  e.regular = regular;
+  e.name = name;
+  e.folded = folded(e.name);
+  const split_name parts = split_at_last_dot(e.name);
+  if (parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH)
+    e.short_key = short_key(parts);
+  directory.entries.push_back(std::move(e));
 }
 
 void load_directory() {
   directory = dir_index{};
   directory.loaded = true;
-  DIR* dir = open_current_directory();
-  if (dir == nullptr) {
-    directory.read_error = errno;
-    return;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) {
-      directory.read_error = errno;  // 0 at the end of the directory
-      break;
-    }
-    if (!may_be_normal_file(entry))
-      continue;
-    dir_entry e;
-    e.regular = entry->d_type == DT_REG;
-    e.name = entry->d_name;
-    e.folded = folded(e.name);
-    const split_name parts = split_at_last_dot(e.name);
-    if (parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH)
-      e.short_key = short_key(parts);
-    directory.entries.push_back(std::move(e));
-  }
-  closedir(dir);
+  directory.read_error = native_list_directory(take_entry, nullptr);
   // The keys are views into the entries, so they are taken only once the
   // entries no longer move.
   const std::size_t count = directory.entries.size();
@@ -143,14 +118,14 @@ void load_directory() {
 
 // Fills the record from a name when it is, right now, a regular file.
 bool take_if_normal_file(const char* name, dos_find_record* record) {
-  struct stat st {};
-  if (stat(name, &st) != 0 || !S_ISREG(st.st_mode))
+  std::uint64_t size = 0;
+  if (!native_normal_file(name, &size))
     return false;
   const std::size_t length = std::strlen(name);
   if (length >= sizeof record->name)
     return false;
   std::memcpy(record->name, name, length + 1);
-  record->size = static_cast<std::uint64_t>(st.st_size);
+  record->size = size;
   return true;
 }
 
@@ -167,7 +142,7 @@ bool find_from(std::size_t start, dos_find_record* record) {
       continue;
     if (record->detail == dos_find_detail::name_only && e.regular) {
       std::memcpy(record->name, e.name.c_str(),
-                  e.name.size() + 1);  // shorter than 256: a dirent name
+                  e.name.size() + 1);  // shorter than DOS_NAME_SIZE: see take_entry
       record->size = 0;
       record->next = i + 1;
       return true;

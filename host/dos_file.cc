@@ -1,73 +1,42 @@
 #include "host/dos_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/ascii.h"
+#include "host/native.h"
 
 namespace {
 
-constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int CTRL_Z = 0x1A;
 
-// Both tools promise to change nothing, access times included: the read
-// leaves the access time alone wherever the host allows it (our own files,
-// or root), and is an ordinary read elsewhere.
-// Once the host has refused that for one file (files of other owners, when
-// we are not root), the rest are opened plainly: a spool's files mostly
-// share one owner, and a refused open costs a system call.
-bool noatime_refused = false;
+// The names of the current directory that equal dos_name without regard
+// to case, in directory order.
+struct case_folded_search {
+  std::string_view dos_name;
+  std::vector<std::string> names;
+};
 
-int open_for_reading(const char* name) {
-  if (!noatime_refused) {
-    const int fd = open(name, READ_FLAGS | O_NOATIME);
-    if (fd >= 0 || errno != EPERM)
-      return fd;
-    noatime_refused = true;
-  }
-  return open(name, READ_FLAGS);
-}
-
-// Opens a name for reading without ever waiting, regular files only.  On a
-// failure *why is the open's errno, or 0 when the name is there but is no
-// regular file.
-int open_regular(const char* name, int* why) {
-  const int fd = open_for_reading(name);
-  if (fd < 0) {
-    *why = errno;
-    return -1;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    *why = 0;
-    return -1;
-  }
-  return fd;
+void note_case_folded(std::string_view name, bool /*regular*/, void* context) {
+  auto* search = static_cast<case_folded_search*>(context);
+  if (equal_ignoring_case(name, search->dos_name))
+    search->names.emplace_back(name);
 }
 
 // The first directory entry whose name equals dos_name without regard to
-// case and that is a regular file, opened; -1 when there is none.
-int open_case_folded(const char* dos_name) {
-  DIR* dir = open_current_directory();
-  if (dir == nullptr)
-    return -1;
-  int fd = -1;
-  while (const dirent* entry = readdir(dir)) {
-    if (equal_ignoring_case(entry->d_name, dos_name)) {
-      int why = 0;
-      fd = open_regular(entry->d_name, &why);
-      if (fd >= 0)
-        break;
-    }
+// case and that is a regular file, opened; NO_NATIVE_FILE when there is
+// none.
+native_file open_case_folded(const char* dos_name) {
+  case_folded_search search{dos_name, {}};
+  (void)native_list_directory(note_case_folded, &search);
+  for (const std::string& name : search.names) {
+    const native_open_result r = native_open_for_reading(name.c_str(), native_share::deny_none);
+    if (r.outcome == native_outcome::opened)
+      return r.file;
   }
-  closedir(dir);
-  return fd;
+  return NO_NATIVE_FILE;
 }
 
 // Fills the buffer; false at the end of the file or on a read error.
@@ -76,20 +45,16 @@ bool refill(dos_text_file* file) {
     file->ended = true;
     return false;
   }
-  for (;;) {
-    const ssize_t got = read(file->fd, file->buf, sizeof file->buf);
-    if (got > 0) {
-      file->pos = 0;
-      file->len = static_cast<std::size_t>(got);
-      // A short read of a regular file is its end: no need to ask again.
-      file->at_eof = file->len < sizeof file->buf;
-      return true;
-    }
-    if (got < 0 && errno == EINTR)
-      continue;
+  const std::ptrdiff_t got = native_read(file->handle, file->buf, sizeof file->buf);
+  if (got <= 0) {
     file->ended = true;
     return false;
   }
+  file->pos = 0;
+  file->len = static_cast<std::size_t>(got);
+  // A short read of a regular file is its end: no need to ask again.
+  file->at_eof = file->len < sizeof file->buf;
+  return true;
 }
 
 // The next byte of the file, or -1 once the file has ended.
@@ -108,27 +73,35 @@ int next_byte(dos_text_file* file) {
 
 }  // namespace
 
-DIR* open_current_directory() {
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOATIME);
-  if (fd < 0 && errno == EPERM)
-    fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return nullptr;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const int reason = errno;
-    close(fd);
-    errno = reason;
-  }
-  return dir;
+dos_binary_file::~dos_binary_file() {
+  close_dos_binary(this);
 }
 
-int open_dos_name(const char* dos_name) {
-  int why = 0;
-  const int fd = open_regular(dos_name, &why);
-  if (fd < 0 && why == ENOENT)
-    return open_case_folded(dos_name);
-  return fd;
+bool open_dos_binary(const char* dos_name, dos_binary_file* file) {
+  close_dos_binary(file);
+  const native_open_result r = native_open_for_reading(dos_name, native_share::deny_none);
+  if (r.outcome == native_outcome::opened)
+    file->handle = r.file;
+  else if (r.outcome == native_outcome::absent)
+    file->handle = open_case_folded(dos_name);
+  return file->handle != NO_NATIVE_FILE;
+}
+
+std::size_t read_dos_binary(dos_binary_file* file, void* buffer, std::size_t size) {
+  if (file->handle == NO_NATIVE_FILE)
+    return 0;
+  const std::ptrdiff_t got = native_read(file->handle, buffer, size);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool rewind_dos_binary(dos_binary_file* file) {
+  return file->handle != NO_NATIVE_FILE && native_rewind(file->handle);
+}
+
+void close_dos_binary(dos_binary_file* file) {
+  if (file->handle != NO_NATIVE_FILE)
+    native_close(file->handle);
+  file->handle = NO_NATIVE_FILE;
 }
 
 dos_text_file::~dos_text_file() {
@@ -137,23 +110,15 @@ dos_text_file::~dos_text_file() {
 
 bool open_dos_text(const char* name, dos_text_file* file) {
   close_dos_text(file);
-  int why = 0;
-  const int fd = open_regular(name, &why);
-  if (fd < 0) {
+  const native_open_result r = native_open_for_reading(name, native_share::deny_read_write);
+  if (r.outcome != native_outcome::opened) {
     // A file that has gone, or is no longer a regular file, since the
     // directory was read is no fault: that job is no longer waiting.
-    if (why != 0 && why != ENOENT)
-      file->failure = std::strerror(why);
+    if (r.outcome == native_outcome::failed)
+      file->failure = std::strerror(r.error);
     return false;
   }
-  // Deny-read/write: another program's exclusive hold means the file is in
-  // use, and DOS would have refused the open.  A file system without locks
-  // (EINVAL, ENOLCK, EOPNOTSUPP, ...) does not stop the reading.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    close(fd);
-    return false;
-  }
-  file->fd = fd;
+  file->handle = r.file;
   return true;
 }
 
@@ -176,9 +141,9 @@ std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size) {
 }
 
 void close_dos_text(dos_text_file* file) {
-  if (file->fd >= 0)
-    close(file->fd);
-  file->fd = -1;
+  if (file->handle != NO_NATIVE_FILE)
+    native_close(file->handle);
+  file->handle = NO_NATIVE_FILE;
   file->failure = nullptr;
   file->ended = false;
   file->at_eof = false;

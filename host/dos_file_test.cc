@@ -75,7 +75,7 @@ TEST_F(InDirectory, OpensOnlyRegularFilesAndNeverBlocks) {
   EXPECT_FALSE(open_dos_text("DIR.X", &file));
   ASSERT_EQ(mkfifo("FIFO.X", 0644), 0);
   EXPECT_FALSE(open_dos_text("FIFO.X", &file));  // returns at once
-  EXPECT_EQ(file.fd, -1);
+  EXPECT_EQ(file.handle, -1);
   // A name that has gone or is no file any more is no fault to report.
   EXPECT_EQ(file.failure, nullptr);
 }
@@ -109,27 +109,29 @@ TEST_F(InDirectory, AFileLockedByAnotherProgramIsNotOpenedUntilReleased) {
   close(again);
 }
 
-TEST_F(InDirectory, OpenDosNameFallsBackToAnyCaseButOnlyForMissingNames) {
+TEST_F(InDirectory, OpenDosBinaryFallsBackToAnyCaseButOnlyForMissingNames) {
   write_file("nodelist.nlx", "ab");
-  int fd = open_dos_name("NODELIST.NLX");
-  ASSERT_GE(fd, 0);
-  close(fd);
+  dos_binary_file file;
+  ASSERT_TRUE(open_dos_binary("NODELIST.NLX", &file));
+  char bytes[4];
+  EXPECT_EQ(read_dos_binary(&file, bytes, sizeof bytes), 2U);
+  close_dos_binary(&file);
   // An exact name that is not a file is not openable, whatever else exists.
   ASSERT_EQ(mkdir("NODELIST.NLX", 0755), 0);
-  EXPECT_EQ(open_dos_name("NODELIST.NLX"), -1);
+  EXPECT_FALSE(open_dos_binary("NODELIST.NLX", &file));
   ASSERT_EQ(mkfifo("OTHER.NLX", 0644), 0);
-  EXPECT_EQ(open_dos_name("OTHER.NLX"), -1);
-  EXPECT_EQ(open_dos_name("other.nlx"), -1);
-  EXPECT_EQ(open_dos_name("ABSENT.NLX"), -1);
+  EXPECT_FALSE(open_dos_binary("OTHER.NLX", &file));
+  EXPECT_FALSE(open_dos_binary("other.nlx", &file));
+  EXPECT_FALSE(open_dos_binary("ABSENT.NLX", &file));
+  EXPECT_EQ(file.handle, -1);
 }
 
-TEST_F(InDirectory, OpenDosNamePassesOverCaseVariantsThatAreNoFiles) {
+TEST_F(InDirectory, OpenDosBinaryPassesOverCaseVariantsThatAreNoFiles) {
   ASSERT_EQ(mkdir("nodelist.nlx", 0755), 0);
   ASSERT_EQ(mkfifo("Nodelist.nlx", 0644), 0);
   write_file("NodeList.Nlx", "ab");
-  const int fd = open_dos_name("NODELIST.NLX");
-  EXPECT_GE(fd, 0);
-  close(fd);
+  dos_binary_file file;
+  EXPECT_TRUE(open_dos_binary("NODELIST.NLX", &file));
 }
 
 }  // namespace

@@ -1,13 +1,6 @@
 #include "host/term_text.h"
 
-#include <unistd.h>
-
 namespace {
-
-// What standard input, output and error refer to does not change while the
-// program runs, so each is asked once: a listing asks for every row.
-constexpr int UNKNOWN = -1;
-int std_stream_is_terminal[3] = {UNKNOWN, UNKNOWN, UNKNOWN};
 
 constexpr unsigned char DEL = 0x7F;
 constexpr unsigned char C1_FIRST = 0x80;
@@ -58,15 +51,6 @@ std::size_t utf8_sequence_length(std::string_view text) {
 }
 
 }  // namespace
-
-bool stream_is_terminal(std::FILE* stream) {
-  const int fd = fileno(stream);
-  if (fd < 0 || fd > 2)
-    return isatty(fd) == 1;
-  if (std_stream_is_terminal[fd] == UNKNOWN)
-    std_stream_is_terminal[fd] = isatty(fd) == 1 ? 1 : 0;
-  return std_stream_is_terminal[fd] == 1;
-}
 
 term_char first_term_char(std::string_view text) {
   if (text.empty())

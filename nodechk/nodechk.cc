@@ -15,7 +15,6 @@
 // the text could not be written to standard output.
 #include "nodechk/nodechk.h"
 
-#include <unistd.h>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +29,7 @@
 #include "nodechk/fido_addr.h"
 #include "version.h"
 
-std::FILE* nodelist_stream = nullptr;
+dos_binary_file nodelist_file;
 int nodechk_argc = 0;
 char** nodechk_argv = nullptr;
 
@@ -41,10 +40,6 @@ constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr char PROGRAM_NAME[] = "nodechk";
 
 constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
-
-// The index stream's buffer.  The C library would choose its own size for
-// a buffer it allocates, and the index is read in 2048-byte blocks.
-char nodelist_buffer[NLX_BUFFER_SIZE];
 
 // Set when some address of the command line is not in the index.
 bool some_address_unlisted = false;
@@ -200,7 +195,7 @@ void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* 
 }  // namespace
 
 int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
-  if (std::fseek(nodelist_stream, 0, SEEK_SET) != 0)
+  if (!rewind_dos_binary(&nodelist_file))
     return 0;
   scan_state s;
   // A block may end in the middle of a word; its first byte is carried over
@@ -209,7 +204,7 @@ int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t nod
   std::uint16_t words[WORDS_PER_BLOCK];
   std::size_t carried = 0;
   for (;;) {
-    const std::size_t got = std::fread(bytes + carried, 1, NLX_BUFFER_SIZE, nodelist_stream);
+    const std::size_t got = read_dos_binary(&nodelist_file, bytes + carried, NLX_BUFFER_SIZE);
     if (got == 0)
       return 0;  // end of file or a read error; an odd last byte is no word
     const std::size_t total = carried + got;
@@ -225,20 +220,11 @@ int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t nod
 }
 
 int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
-  const int fd = open_dos_name(NODELIST_NAME);
-  if (fd < 0)
+  // Binary: every byte is index data, CR LF and Ctrl-Z too.
+  if (!open_dos_binary(NODELIST_NAME, &nodelist_file))
     index_not_openable();
-  nodelist_stream = fdopen(fd, "rb");
-  if (nodelist_stream == nullptr) {
-    close(fd);
-    index_not_openable();
-  }
-  // Full buffering with 2048 bytes; if that cannot be had the stream reads
-  // without it and the answer is the same.
-  (void)std::setvbuf(nodelist_stream, nodelist_buffer, _IOFBF, sizeof nodelist_buffer);
   const int listed = scan_nodelist_index(zone, net, node);
-  (void)std::fclose(nodelist_stream);
-  nodelist_stream = nullptr;
+  close_dos_binary(&nodelist_file);
   return listed;
 }
 

@@ -3,18 +3,19 @@
 #define NODECHK_NODECHK_H
 
 #include <cstdint>
-#include <cstdio>
+
+#include "host/dos_file.h"
 
 // The index: 16-bit little-endian words.  0xFFFF and the next word set
 // the zone (and the net to the same number), 0xFFFE and the next word set
 // the net; any other word lists a node of the current zone and net.
 constexpr std::uint16_t NLX_ZONE_MARKER = 0xFFFF;
 constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
-constexpr std::size_t NLX_BUFFER_SIZE = 2048;
+constexpr std::size_t NLX_BUFFER_SIZE = 2048;  // the index is read in blocks of this size
 constexpr char NODELIST_NAME[] = "NODELIST.NLX";
 
-// The index stream, open only during one lookup.
-extern std::FILE* nodelist_stream;
+// The open index, open only during one lookup.
+extern dos_binary_file nodelist_file;
 
 // The argument vector as the program was started with it.
 extern int nodechk_argc;
@@ -25,7 +26,7 @@ extern char** nodechk_argv;
 // writes the message on the console and ends the process with status 1.
 int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
 
-// Scans nodelist_stream from its first word: 1 when it lists zone:net/node.
+// Scans nodelist_file from its first word: 1 when it lists zone:net/node.
 int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
 
 // Checks every address of the argument vector and writes its verdict line.

@@ -88,7 +88,7 @@ TEST_F(IndexLookup, AnswersAsTheWordsSay) {
           q.listed)
           << c.what << ": " << q.zone << ":" << q.net << "/" << q.node;
     }
-    EXPECT_EQ(nodelist_stream, nullptr);
+    EXPECT_EQ(nodelist_file.handle, -1);  // closed after every lookup
   }
 }
 
