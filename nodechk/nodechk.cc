@@ -16,6 +16,7 @@
 #include "nodechk/nodechk.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
