@@ -76,7 +76,6 @@ void BM_ScanIndexFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanIndexFile)->Unit(benchmark::kMillisecond);
 
-
 // The lookup as nodechk makes it for one address: open by name in the
 // current directory, scan, close.
 void BM_HasNode(benchmark::State& state) {

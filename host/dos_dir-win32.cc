@@ -12,8 +12,8 @@
 namespace {
 
 // Entries that DOS find-first with the normal attribute never reported.
-constexpr DWORD NOT_NORMAL =
-    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+constexpr DWORD NOT_NORMAL = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
 
 // Closes a search handle when its scope ends.
 struct find_handle {

@@ -49,8 +49,8 @@ struct dos_text_file {
   // no fault: another program holds the file (the sharing rule), or it has
   // gone or is no regular file any more.
   const char* failure = nullptr;
-  bool ended = false;         // Ctrl-Z, end of file or a read error seen
-  bool at_eof = false;        // the last read reached the end of the file
+  bool ended = false;   // Ctrl-Z, end of file or a read error seen
+  bool at_eof = false;  // the last read reached the end of the file
   std::size_t pos = 0;
   std::size_t len = 0;
   unsigned char buf[2048];

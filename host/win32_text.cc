@@ -31,7 +31,8 @@ std::string utf8_of(std::wstring_view text) {
   if (text.empty())
     return {};
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   if (length <= 0)
     return {};
   std::string narrow(static_cast<std::size_t>(length), '\0');

@@ -6,7 +6,10 @@ build=${1:-build/default}
 files=$(git ls-files '*.cc' '*.h')
 echo "clang-format: checking $(echo "$files" | wc -l) files"
 clang-format --dry-run --Werror $files
-sources=$(git ls-files 'host/*.cc' 'nodechk/*.cc' 'vesk/*.cc' 'mknlx/*.cc' 'tests/*.cc')
+# The Windows files (NAME-win32.cc, win32_*.cc) are not in the default
+# build's compile database: the windows build compiles them.
+sources=$(git ls-files 'host/*.cc' 'nodechk/*.cc' 'vesk/*.cc' 'mknlx/*.cc' 'tests/*.cc' |
+  grep -v -E '(-win32|/win32_[a-z_]+)(_test)?\.cc$')
 echo "clang-tidy: checking $(echo "$sources" | wc -l) files"
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "$sources" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet 2>&1 |
