@@ -7,10 +7,10 @@ BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-bas
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
-PACKAGE_PACKAGES := dpkg-dev file
+PACKAGE_PACKAGES := dpkg-dev file lintian
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build demo test sanitize lint fuzz bench package install clean
+.PHONY: all deps build demo test sanitize lint fuzz bench package lintian install clean
 
 all: build
 
@@ -50,6 +50,10 @@ package: build
 	@cmake --preset default >/dev/null
 	@cd build/default && cpack -G DEB
 	@dpkg-deb -c build/default/gateway-tools_*.deb
+
+lintian: deps
+	@tools/ensure-deps.sh $(PACKAGE_PACKAGES)
+	@tools/check-lintian.sh build/release
 
 install: build
 	@cmake --install build/default

@@ -1,6 +1,8 @@
 # The Debian package: `cpack -G DEB` in a build directory makes
 # gateway-tools_<version>_<arch>.deb from what `cmake --install` puts
-# under /usr: the three programs, their man pages and the README.
+# under /usr: the three programs, their man pages, the README, the
+# copyright file, the changelog and the sample gateway; and lintian's
+# overrides for the tools' fixed texts.
 
 set(GWT_PACKAGE_NAME gateway-tools)
 
@@ -13,7 +15,39 @@ if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# What Debian asks of every package's documents, from package/: the
+# machine-readable copyright file and the changelog, compressed with
+# gzip -9n like the man pages (the same bytes on every build); and the
+# sample gateway of samples/ as examples/gateway.
+install(FILES ${PROJECT_SOURCE_DIR}/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+find_program(GWT_GZIP gzip)
+mark_as_advanced(GWT_GZIP)
+if(GWT_GZIP)
+  set(gwt_changelog ${PROJECT_BINARY_DIR}/package/changelog.gz)
+  add_custom_command(
+    OUTPUT ${gwt_changelog}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/package
+    COMMAND ${GWT_GZIP} -9nc ${PROJECT_SOURCE_DIR}/package/changelog > ${gwt_changelog}
+    DEPENDS ${PROJECT_SOURCE_DIR}/package/changelog
+    COMMENT "Compressing the changelog")
+  add_custom_target(changelog ALL DEPENDS ${gwt_changelog})
+  install(FILES ${gwt_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/package/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/gateway
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# lintian's overrides, with the reason for each, go into the package only.
+install(FILES ${PROJECT_SOURCE_DIR}/package/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+        RENAME ${GWT_PACKAGE_NAME}
+        COMPONENT package_only EXCLUDE_FROM_ALL)
+
 set(CPACK_GENERATOR DEB)
+# One package of everything that is installed, the package-only files too.
+set(CPACK_COMPONENTS_ALL Unspecified package_only)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_NAME ${GWT_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Gateway tools developers <dev@gateway.invalid>")

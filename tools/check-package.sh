@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the Debian package of a build tree into a scratch directory and
-# checks what it holds: the three programs, their man pages, the README and
-# the control file's package name.  cpack installs from the build tree and
+# checks what it holds: the three programs, their man pages, the README,
+# the copyright file, the changelog (whose latest entry must be the
+# package's version), the sample gateway, lintian's overrides and the
+# control file's package name.  cpack installs from the build tree and
 # builds nothing itself, so the programs must have been built before.
 #
 # usage: check-package.sh BUILD_DIR [PROGRAM...]
@@ -68,7 +70,30 @@ for page in nodechk.1 vesk.1 mknlx.1; do
   path=usr/share/man/man1/$page
   has_entry "$path.gz" || has_entry "$path" || missing="$missing $path[.gz]"
 done
-has_entry "usr/share/doc/$package/README.md" || missing="$missing usr/share/doc/$package/README.md"
+doc=usr/share/doc/$package
+for path in "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" \
+    "$doc/examples/gateway/NODELIST.TXT" "$doc/examples/gateway/spool/0N0001.X" \
+    "usr/share/lintian/overrides/$package"; do
+  has_entry "$path" || missing="$missing $path"
+done
+
+# A file of the package, as its bytes.
+member() {
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$1"
+}
+if has_entry "$doc/copyright" &&
+    ! member "$doc/copyright" | head -n 1 |
+      grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'; then
+  missing="$missing $doc/copyright(not machine-readable)"
+fi
+version=$(printf '%s\n' "$info" | sed -n 's/^ Version: //p')
+if has_entry "$doc/changelog.gz"; then
+  latest=$(member "$doc/changelog.gz" | gzip -dc | head -n 1)
+  case $latest in
+    "$package ($version) "*) ;;
+    *) missing="$missing $doc/changelog.gz(latest entry \"$latest\" is not version $version)" ;;
+  esac
+fi
 
 if ! printf '%s\n' "$info" | grep -qx " Package: $package"; then
   missing="$missing control:Package=$package"
