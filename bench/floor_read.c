@@ -2,11 +2,11 @@
  *
  * usage: floor_read FILE TIMES
  *
- * Opens FILE, reads it to its end in 2048-byte read(2) calls and closes it,
- * TIMES times over.  nodechk does the same for every address (open, a scan
- * of the whole index through a 2048-byte buffer, close) when the zone asked
- * for is the last one, so this run's time is the floor that nodechk's time
- * is measured against.  The bytes are summed so that the reads are used.
+ * Opens FILE, reads it to its end in 64 KiB read(2) calls and closes it,
+ * TIMES times over.  nodechk opens and reads the whole index for every
+ * address when the zone asked for is the last one, so this run's time is
+ * the floor that nodechk's time is measured against.  The bytes are summed
+ * so that the reads are used.
  */
 #include <errno.h>
 #include <fcntl.h>
@@ -14,10 +14,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-enum { BLOCK_SIZE = 2048 };
+enum { BLOCK_SIZE = 64 * 1024 };
+
+static unsigned char block[BLOCK_SIZE];
 
 static int read_once(const char *file, unsigned long *sum) {
-  unsigned char block[BLOCK_SIZE];
   int fd = open(file, O_RDONLY);
   if (fd < 0)
     return -1;

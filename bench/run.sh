@@ -3,26 +3,36 @@
 #
 # usage: bench/run.sh
 #
-# Builds the Release tree (preset "bench", build/bench), writes the index
+# Builds the Release tree (preset "bench", build/bench), writes the indexes
 # and the spools into a scratch directory, and times whole runs of the
 # programs, each against a floor measured in the same run:
 #
 #   nodechk  100 absent addresses of the last zone of a 4-million-word
 #            (8 MB) index, so every lookup reads the whole file; floor:
-#            floor_read, the same file read 100 times in 2048-byte reads.
+#            floor_read, the same file read 100 times in 64 KiB reads.
+#   nodechk  one absent address of the last zone of a 60,000-node index
+#            (124 KB), one process per lookup as a batch file runs it;
+#            floor: floor_lookup, a C program that opens that index, reads
+#            it once in 64 KiB reads and writes one line.
 #   vesk in  spools of 5,000, 20,000 and 50,000 inbound jobs; floor:
-#            floor_spool, every execute file read and one stat per job.
+#            floor_spool, which reads the directory, then per job opens,
+#            reads up to 4 KiB, closes and stats the data file, and prints
+#            a row.  Peak memory of vesk at each size.
 #   uustat   Taylor UUCP's "uustat -a" over jobs queued with "uux -r" in a
-#            private configuration, per job against vesk at the same size.
+#            private configuration, against vesk at the same size.
 #
 # Then it runs the in-process benchmarks (gwt_bench, 5 repetitions) and
 # prints the tables.
-# Each program takes turns with its floor (or with uustat), one warm-up run
-# each and then RUNS timed runs each, every run pinned to one CPU; the
-# tables give the median wall times, with the files in the page cache.
+# Each measurement is ROUNDS rounds of one hyperfine call over the program
+# and its floor (warm-up runs, then a few runs of each); the tables give the
+# median over the rounds of the median wall times and of their ratios, with
+# the files in the page cache, every run pinned to one CPU.
 #
 # Environment:
-#   RUNS=N           runs per measurement (default 11)
+#   RUNS=N           runs per round, scaled per measurement (default 10:
+#                    6 for the 100 lookups, 200 for one lookup, 12 to 3
+#                    for the spools)
+#   ROUNDS=N         rounds per measurement (default 5)
 #   BENCH_DATA=DIR   scratch directory (default build/bench-data); it must
 #                    lie under build/ or outside the source tree
 #   UUCP_JOBS="N.."  queue sizes for the Taylor UUCP comparison
@@ -46,11 +56,14 @@ case "$data" in
 esac
 cd "$repo"
 build="$repo/build/bench"
-runs=${RUNS:-11}
+runs=${RUNS:-10}
+rounds=${ROUNDS:-5}
 spool_sizes="5000 20000 50000"
 uucp_jobs=${UUCP_JOBS-5000 20000}
 index_words=4000000
 addresses=100
+# About 60,000 nodes in six zones.
+small_index_words=62000
 
 case "$data/" in
   "$repo"/build/*) ;;
@@ -83,7 +96,7 @@ ensure_packages() {
   return 1
 }
 
-ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time
+ensure_packages cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev time hyperfine
 have_uucp=1
 if [ -n "$uucp_jobs" ] && ! ensure_packages uucp; then
   log "Taylor UUCP is not installed: its comparison is skipped"
@@ -99,13 +112,14 @@ if ! git -C "$repo" diff --quiet HEAD -- host nodechk vesk 2>/dev/null; then
 fi
 log "building (Release) in $build"
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target nodechk vesk make_bench_data floor_read floor_spool gwt_bench \
+cmake --build --preset bench --target nodechk vesk make_bench_data floor_read floor_lookup floor_spool gwt_bench \
   >/dev/null
 tools=${TOOLS:-$build}
 nodechk="$tools/nodechk/nodechk"
 vesk="$tools/vesk/vesk"
 make_data="$build/bench/make_bench_data"
 floor_read="$build/bench/floor_read"
+floor_lookup="$build/bench/floor_lookup"
 floor_spool="$build/bench/floor_spool"
 
 # --- data -------------------------------------------------------------
@@ -116,6 +130,9 @@ touch "$data/.gwt-bench-data"
 log "writing the index ($index_words words) and $addresses addresses"
 "$make_data" index "$data/index/NODELIST.NLX" "$index_words" "$addresses" >"$data/addresses"
 mapfile -t address_list <"$data/addresses"
+mkdir -p "$data/small"
+log "writing the small index ($small_index_words words)"
+small_address=$("$make_data" index "$data/small/NODELIST.NLX" "$small_index_words" 1)
 
 for n in $spool_sizes; do
   log "writing the spool of $n jobs"
@@ -181,6 +198,12 @@ if [ "$status" != 2 ] || [ "$absent" != "$addresses" ]; then
   echo "run.sh: nodechk answered $absent of $addresses lookups as absent (status $status)" >&2
   exit 1
 fi
+status=0
+out=$(cd "$data/small" && setsid -w "$nodechk" "$small_address") || status=$?
+if [ "$status" != 2 ] || [ "$(printf '%s' "$out" | grep -c 'does not exist\.')" != 1 ]; then
+  echo "run.sh: nodechk did not answer $small_address as absent in the small index (status $status)" >&2
+  exit 1
+fi
 for n in $spool_sizes; do
   rows=$(cd "$data/spool-$n" && MYFEED=feedsite MYSITE=oursite "$vesk" in 2>/dev/null | tail -n +3)
   total=$(printf '%s\n' "$rows" | wc -l)
@@ -194,39 +217,43 @@ log "checks passed: nodechk misses all $addresses addresses; vesk lists every jo
 
 # --- timing -------------------------------------------------------------
 
-# Pinning every run to one CPU keeps the scheduler from moving it around,
-# which makes the medians steadier.
+# Every timed run is pinned to one CPU (taskset around hyperfine, whose
+# children inherit the CPU), and runs in a session of its own (setsid):
+# without a controlling terminal nodechk writes its verdicts to standard
+# output, which hyperfine sends to /dev/null.
 cpu=${BENCH_CPU-$(($(nproc) - 1))}
-pin=()
-if [ -n "$cpu" ] && command -v taskset >/dev/null; then
-  pin=(taskset -c "$cpu")
+prefix=(setsid -w)
+if [ -n "$cpu" ]; then
+  prefix+=(taskset -c "$cpu")
 fi
 if [ -n "${BENCH_USER:-}" ]; then
-  pin+=(setpriv --reuid="$(id -u "$BENCH_USER")" --regid="$(id -g "$BENCH_USER")" --clear-groups)
+  prefix+=(setpriv --reuid="$(id -u "$BENCH_USER")" --regid="$(id -g "$BENCH_USER")" --clear-groups)
 fi
+hf="$data/hyperfine"
+mkdir -p "$hf"
+chmod 1777 "$hf"  # hyperfine may run as BENCH_USER
 
-# Times two commands (with the same arguments), each RUNS times after one
-# warm-up run, taking turns
-# (first, second, first, ...) so that a slow spell of the machine hits both
-# alike.  Prints the two median wall times in seconds.  The commands run
-# with stdout and stderr on /dev/null.
-median_pair() {
-  local first=$1 second=$2 i start end
-  local a=() b=()
-  shift 2
-  "$first" "$@" >/dev/null 2>&1 || true
-  "$second" "$@" >/dev/null 2>&1 || true
-  for ((i = 0; i < runs; ++i)); do
-    start=$EPOCHREALTIME
-    "$first" "$@" >/dev/null 2>&1 || true
-    end=$EPOCHREALTIME
-    a+=("$(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.6f", e-s}')")
-    start=$EPOCHREALTIME
-    "$second" "$@" >/dev/null 2>&1 || true
-    end=$EPOCHREALTIME
-    b+=("$(awk -v s="$start" -v e="$end" 'BEGIN{printf "%.6f", e-s}')")
+# Times a program against its floor: ROUNDS rounds, each one hyperfine call
+# over the two commands (warm-up runs, then RUNS_PER_ROUND runs of the
+# first, then of the second), so that a slow spell of the machine hits both
+# alike.  t[NAME] and f[NAME] are the medians over the rounds of each
+# round's median wall time, r[NAME] the median of the rounds' ratios.
+declare -A t f r
+bench_pair() {
+  local name=$1 dir=$2 runs_per_round=$3 first=$4 second=$5 round csv
+  local a=() b=() q=()
+  log "timing $name: $rounds rounds of $runs_per_round runs each"
+  for ((round = 0; round < rounds; ++round)); do
+    csv="$hf/$name-$round.csv"
+    (cd "$dir" && "${prefix[@]}" hyperfine -N -i --style none --warmup 3 --runs "$runs_per_round" \
+      --export-csv "$csv" "$first" "$second") >/dev/null
+    a+=("$(awk -F, 'NR == 2 { print $4 }' "$csv")")
+    b+=("$(awk -F, 'NR == 3 { print $4 }' "$csv")")
+    q+=("$(awk -v x="${a[-1]}" -v y="${b[-1]}" 'BEGIN { printf "%.6f", x / y }')")
   done
-  echo "$(median "${a[@]}") $(median "${b[@]}")"
+  t[$name]=$(median "${a[@]}")
+  f[$name]=$(median "${b[@]}")
+  r[$name]=$(median "${q[@]}")
 }
 
 median() {
@@ -240,32 +267,22 @@ max_rss() {
   tail -n 1 "$data/rss"
 }
 
-# What is timed.  nodechk runs in a session of its own: without a
-# controlling terminal its verdicts go to standard output (/dev/null).
-run_nodechk() { (cd "$data/index" && exec "${pin[@]}" setsid -w "$nodechk" "${address_list[@]}"); }
-run_floor_read() { "${pin[@]}" "$floor_read" "$data/index/NODELIST.NLX" "$addresses"; }
-run_vesk() { (cd "$data/spool-$1" && MYFEED=feedsite MYSITE=oursite exec "${pin[@]}" "$vesk" in); }
-run_floor_spool() { (cd "$data/spool-$1" && exec "${pin[@]}" "$floor_spool"); }
-run_uustat() { "${pin[@]}" uustat -I "$data/uucp-$1/config" -a; }
-
-declare -A t rss
-log "timing nodechk and floor_read ($runs runs each)"
-read -r "t[nodechk]" "t[floor_read]" < <(median_pair run_nodechk run_floor_read)
+export MYFEED=feedsite MYSITE=oursite
+declare -A rss
+bench_pair nodechk-100 "$data/index" "$((runs / 2 + 1))" "$nodechk ${address_list[*]}" \
+  "$floor_read NODELIST.NLX $addresses"
 rss[nodechk]=$(cd "$data/index" && max_rss setsid -w "$nodechk" "${address_list[@]}")
+bench_pair nodechk-1 "$data/small" "$((runs * 20))" "$nodechk $small_address" \
+  "$floor_lookup $small_address"
 for n in $spool_sizes; do
-  log "timing vesk and floor_spool at $n jobs"
-  read -r "t[vesk-$n]" "t[floor_spool-$n]" < <(median_pair run_vesk run_floor_spool "$n")
-  rss[vesk-$n]=$(cd "$data/spool-$n" && MYFEED=feedsite MYSITE=oursite max_rss "$vesk" in)
+  bench_pair "vesk-$n" "$data/spool-$n" "$(((runs * 5000 + n - 1) / n + 2))" "$vesk in" "$floor_spool"
+  rss[vesk-$n]=$(cd "$data/spool-$n" && max_rss "$vesk" in)
   rss[floor_spool-$n]=$(cd "$data/spool-$n" && max_rss "$floor_spool")
 done
 if [ "$have_uucp" = 1 ]; then
   for n in $uucp_jobs; do
-    log "timing uustat -a at $n jobs"
-    if [ ! -d "$data/spool-$n" ]; then
-      mkdir -p "$data/spool-$n"
-      "$make_data" spool "$data/spool-$n" "$n"
-    fi
-    read -r "t[vesk-uu-$n]" "t[uustat-$n]" < <(median_pair run_vesk run_uustat "$n")
+    bench_pair "uustat-$n" "$data/spool-$n" "$(((runs * 5000 + n - 1) / n + 2))" "$vesk in" \
+      "uustat -I $data/uucp-$n/config -a"
     rss[uustat-$n]=$(max_rss uustat -I "$data/uucp-$n/config" -a)
   done
 fi
@@ -274,7 +291,7 @@ fi
 
 if [ "${IN_PROCESS:-1}" != 0 ]; then
   log "in-process benchmarks (gwt_bench)"
-  TMPDIR="$data" "${pin[@]}" "$build/bench/gwt_bench" --benchmark_repetitions=5 \
+  TMPDIR="$data" ${cpu:+taskset -c "$cpu"} "$build/bench/gwt_bench" --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out="$data/gwt_bench.json" \
     --benchmark_out_format=json >"$data/gwt_bench.txt" 2>&1
 fi
@@ -282,67 +299,60 @@ fi
 # --- table -----------------------------------------------------------------
 
 verdict() { awk -v v="$1" -v lim="$2" 'BEGIN{print (v <= lim) ? "met" : "MISSED"}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
-ms() { awk -v s="$1" 'BEGIN{printf "%.1f ms", s*1000}'; }
+fmt2() { awk -v a="$1" 'BEGIN{printf "%.2f", a}'; }
+ms() { awk -v s="$1" 'BEGIN{ if (s < 0.01) printf "%.3f ms", s*1000; else printf "%.1f ms", s*1000 }'; }
 mib() { awk -v k="$1" 'BEGIN{printf "%.1f MiB", k/1024}'; }
+row() { printf '| %-42s | %10s | %10s | %7s | %9s | %-6s |\n' "$@"; }
+rule() { printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..44})" "------------" "------------" "---------" "-----------" "--------"; }
 
 echo
 echo "Tree: $tree_state; timed: $tools"
 echo
-echo "Whole programs: median of $runs runs, wall clock, warm page cache${BENCH_USER:+, run as $BENCH_USER}"
+echo "Whole programs: $rounds rounds, median wall clock, warm page cache, pinned to CPU ${cpu:-none}${BENCH_USER:+, run as $BENCH_USER}"
 echo
-printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' measurement program floor ratio goal result
-printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "------------" "------------" "---------" "-----------" "--------"
-r=$(ratio "${t[nodechk]}" "${t[floor_read]}")
-printf '| %-38s | %10s | %10s | %6sx | %9s | %-6s |\n' "nodechk, $addresses lookups, 8 MB index" \
-  "$(ms "${t[nodechk]}")" "$(ms "${t[floor_read]}")" "$r" "<= 1.3x" "$(verdict "$r" 1.3)"
+row measurement program floor ratio goal result
+rule
+q=$(fmt2 "${r[nodechk-100]}")
+row "nodechk, $addresses lookups, 8 MB index" "$(ms "${t[nodechk-100]}")" "$(ms "${f[nodechk-100]}")" \
+  "${q}x" "<= 1.2x" "$(verdict "$q" 1.2)"
+q=$(fmt2 "${r[nodechk-1]}")
+row "nodechk, one lookup, 60,000-node index" "$(ms "${t[nodechk-1]}")" "$(ms "${f[nodechk-1]}")" \
+  "${q}x" "<= 1.3x" "$(verdict "$q" 1.3)"
 for n in $spool_sizes; do
-  r=$(ratio "${t[vesk-$n]}" "${t[floor_spool-$n]}")
+  q=$(fmt2 "${r[vesk-$n]}")
   goal="-"
   result="-"
   if [ "$n" = 20000 ]; then
-    goal="<= 1.5x"
-    result=$(verdict "$r" 1.5)
+    goal="<= 1.3x"
+    result=$(verdict "$q" 1.3)
   fi
-  printf '| %-38s | %10s | %10s | %6sx | %9s | %-6s |\n' "vesk in, $n jobs" \
-    "$(ms "${t[vesk-$n]}")" "$(ms "${t[floor_spool-$n]}")" "$r" "$goal" "$result"
+  row "vesk in, $n jobs" "$(ms "${t[vesk-$n]}")" "$(ms "${f[vesk-$n]}")" "${q}x" "$goal" "$result"
 done
-g=$(ratio "${t[vesk-20000]}" "${t[vesk-5000]}")
-gf=$(ratio "${t[floor_spool-20000]}" "${t[floor_spool-5000]}")
-printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' "growth 5,000 -> 20,000 jobs (4x)" \
-  "${g}x" "${gf}x" "-" "<= 4.8x" "$(verdict "$g" 4.8)"
-g=$(ratio "${t[vesk-50000]}" "${t[vesk-20000]}")
-gf=$(ratio "${t[floor_spool-50000]}" "${t[floor_spool-20000]}")
-printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' "growth 20,000 -> 50,000 jobs (2.5x)" \
-  "${g}x" "${gf}x" "-" "<= 3.0x" "$(verdict "$g" 3.0)"
+g=$(fmt2 "$(awk -v a="${r[vesk-20000]}" -v b="${r[vesk-5000]}" 'BEGIN{print a/b}')")
+row "ratio at 20,000 over ratio at 5,000 jobs" "-" "-" "${g}x" "<= 1.1x" "$(verdict "$g" 1.1)"
 for n in $spool_sizes; do
   goal="-"
   result="-"
   if [ "$n" = 50000 ]; then
-    goal="< 64 MiB"
-    result=$(verdict "${rss[vesk-$n]}" 65535)
+    goal="<= 8 MiB"
+    result=$(verdict "${rss[vesk-$n]}" 8192)
   fi
-  printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' "max RSS, vesk in, $n jobs" \
-    "$(mib "${rss[vesk-$n]}")" "$(mib "${rss[floor_spool-$n]}")" "-" "$goal" "$result"
+  row "max RSS, vesk in, $n jobs" "$(mib "${rss[vesk-$n]}")" "$(mib "${rss[floor_spool-$n]}")" "-" \
+    "$goal" "$result"
 done
-printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' "max RSS, nodechk" \
-  "$(mib "${rss[nodechk]}")" "-" "-" "-" "-"
+row "max RSS, nodechk, $addresses lookups" "$(mib "${rss[nodechk]}")" "-" "-" "-" "-"
 if [ "$have_uucp" = 1 ]; then
   echo
-  echo "Against Taylor UUCP: time per job (vesk in vs. uustat -a over the same number of jobs)"
+  echo "Against Taylor UUCP: vesk in against uustat -a over the same number of jobs"
   echo
-  printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' measurement vesk uustat ratio goal result
-  printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..40})" "------------" "------------" "---------" "-----------" "--------"
+  row measurement vesk uustat ratio goal result
+  rule
   for n in $uucp_jobs; do
-    pv=$(awk -v s="${t[vesk-uu-$n]}" -v n="$n" 'BEGIN{printf "%.2f", s*1e6/n}')
-    pu=$(awk -v s="${t[uustat-$n]}" -v n="$n" 'BEGIN{printf "%.2f", s*1e6/n}')
-    r=$(ratio "$pv" "$pu")
-    printf '| %-38s | %7s us | %7s us | %6sx | %9s | %-6s |\n' "per job, $n jobs" "$pv" "$pu" "$r" \
-      "<= 1.0x" "$(verdict "$r" 1.0)"
+    q=$(fmt2 "${r[uustat-$n]}")
+    row "$n jobs" "$(ms "${t[uustat-$n]}")" "$(ms "${f[uustat-$n]}")" "${q}x" "<= 1.0x" "$(verdict "$q" 1.0)"
   done
   for n in $uucp_jobs; do
-    printf '| %-38s | %10s | %10s | %7s | %9s | %-6s |\n' "max RSS, uustat -a, $n jobs" \
-      "-" "$(mib "${rss[uustat-$n]}")" "-" "-" "-"
+    row "max RSS, uustat -a, $n jobs" "-" "$(mib "${rss[uustat-$n]}")" "-" "-" "-"
   done
 fi
 if [ "${IN_PROCESS:-1}" != 0 ]; then

@@ -1,13 +1,17 @@
 // Fuzzes the nodelist index scan against a plain reference scan.
 //
 // The first six bytes are the node asked for (zone, net and node, low byte
-// first); the rest is the index file.  scan_nodelist_index reads it from a
-// file, opened through the host layer as the lookup opens it, and must give the same
-// answer as the scan below, which takes the index one word at a time.  A
-// second question is taken from the index itself (the node listed by one
-// of its entries), so that listed nodes are asked for as often as missing
-// ones, and every question is asked twice of the same open file: the scan
-// starts again from the first word each time.
+// first); the rest is the index file.  Every scan kernel this CPU runs
+// (scalar, SSE2, AVX2) scans the index's words, whole and fed in blocks of
+// a size taken from the question, so that markers and their numbers fall
+// on both sides of block ends; and scan_nodelist_index reads the index
+// from a file, opened through the host layer as the lookup opens it.  Each
+// must give the answer of the word-at-a-time reference.  A second question
+// is taken from the index itself (the node listed by one of its entries),
+// so that listed nodes are asked for as often as missing ones, and every
+// question is asked twice of the same open file: the scan starts again
+// from the first word each time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +23,9 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_check.h"
+#include "nodechk/nlx_scan.h"
 #include "nodechk/nodechk.h"
+#include "tests/nlx_reference.h"
 
 namespace {
 
@@ -48,28 +54,16 @@ bool next_word(word_reader* r, std::uint16_t* w) {
   return true;
 }
 
-// The lookup as the index format defines it: markers set the context and
-// list node 0, the first zone marker above the zone asked for ends it.
-int reference_scan(const std::uint8_t* bytes, std::size_t size, node_query q) {
-  word_reader r{bytes, size, 0};
-  std::uint16_t zone = 0;
-  std::uint16_t net = 0;
-  std::uint16_t w = 0;
-  while (next_word(&r, &w)) {
-    if (w == 0xFFFF) {
-      if (!next_word(&r, &zone))
-        return 0;
-      net = zone;
-      w = 0;
-      if (zone > q.zone)
-        return 0;
-    } else if (w == 0xFFFE) {
-      if (!next_word(&r, &net))
-        return 0;
-      w = 0;
-    }
-    if (net == q.net && w == q.node && zone == q.zone)
-      return 1;
+// The kernels' answer for the words fed block_words at a time.
+int scan_in_blocks(nlx_kernel kernel, const std::vector<std::uint16_t>& words,
+                   std::size_t block_words, node_query q) {
+  nlx_scan_state state;
+  for (std::size_t at = 0; at < words.size(); at += block_words) {
+    const std::size_t count = std::min(block_words, words.size() - at);
+    const nlx_verdict v =
+        nlx_scan_words_with(kernel, &state, words.data() + at, count, {q.zone, q.net, q.node});
+    if (v != nlx_verdict::go_on)
+      return v == nlx_verdict::listed ? 1 : 0;
   }
   return 0;
 }
@@ -98,8 +92,18 @@ std::vector<node_query> listed_nodes(const std::uint8_t* bytes, std::size_t size
   return listed;
 }
 
-void check_query(const std::uint8_t* index, std::size_t size, node_query q) {
-  const int expected = reference_scan(index, size, q);
+void check_query(const std::uint8_t* index, std::size_t size,
+                 const std::vector<std::uint16_t>& words, node_query q) {
+  const int expected = nlx_reference_lookup(index, size, q.zone, q.net, q.node);
+  const std::size_t block_words = 1 + (q.net ^ q.node) % 97u;
+  for (const nlx_kernel k : {nlx_kernel::scalar, nlx_kernel::sse2, nlx_kernel::avx2}) {
+    if (!nlx_kernel_available(k))
+      continue;
+    fuzz_check(scan_in_blocks(k, words, words.size() + 1, q) == expected,
+               "every kernel agrees with the word-at-a-time reference");
+    fuzz_check(scan_in_blocks(k, words, block_words, q) == expected,
+               "every kernel agrees with the reference when fed in blocks");
+  }
   const int first = scan_nodelist_index(q.zone, q.net, q.node);
   const int again = scan_nodelist_index(q.zone, q.net, q.node);
   fuzz_check(first == expected, "scan agrees with the word-at-a-time reference");
@@ -143,10 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_check(std::fclose(file) == 0 && written, "the index file is written whole");
   fuzz_check(open_dos_binary(index_path.c_str(), &nodelist_file), "the index file opens");
 
-  check_query(index, index_size, asked);
+  std::vector<std::uint16_t> words(index_size / 2);
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = word_at(index + 2 * i);
+  check_query(index, index_size, words, asked);
   const std::vector<node_query> listed = listed_nodes(index, index_size);
   if (!listed.empty())
-    check_query(index, index_size, listed[asked.node % listed.size()]);
+    check_query(index, index_size, words, listed[asked.node % listed.size()]);
   close_dos_binary(&nodelist_file);
   return 0;
 }

@@ -20,10 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>  // the scan's search, 8 words at a time
-#endif
-
 #include "host/console.h"
 #include "host/dos_file.h"
 #include "host/std_output.h"
@@ -61,129 +57,6 @@ bool console_text_written() {
   std::exit(EXIT_NOT_OPENABLE);
 }
 
-// What the scan expects of the next word.
-enum class next_word { entry, zone_number, net_number };
-
-struct scan_state {
-  std::uint16_t zone = 0;  // current zone
-  std::uint16_t net = 0;   // current net
-  next_word expect = next_word::entry;
-};
-
-enum class verdict { go_on, listed, not_listed };
-
-// One word, in its context.  A marker's number lists that net's node 0.
-verdict scan_word(scan_state* s, std::uint16_t w, std::uint16_t zone, std::uint16_t net,
-                  std::uint16_t node) {
-  switch (s->expect) {
-    case next_word::zone_number:
-      s->expect = next_word::entry;
-      s->zone = w;
-      s->net = w;
-      if (w > zone)
-        return verdict::not_listed;  // zones never decrease along the index
-      w = 0;
-      break;
-    case next_word::net_number:
-      s->expect = next_word::entry;
-      s->net = w;
-      w = 0;
-      break;
-    case next_word::entry:
-      if (w == NLX_ZONE_MARKER) {
-        s->expect = next_word::zone_number;
-        return verdict::go_on;
-      }
-      if (w == NLX_NET_MARKER) {
-        s->expect = next_word::net_number;
-        return verdict::go_on;
-      }
-      break;
-  }
-  if (s->net == net && w == node && s->zone == zone)
-    return verdict::listed;
-  return verdict::go_on;
-}
-
-// Where the scan has to look at words one at a time.  In the asked net
-// (in_context) that is every marker and every word equal to the node.
-// Elsewhere only two things can matter: a zone marker, and a net marker
-// that opens the asked net.  A net marker followed by a marker-valued word
-// stops the search too, because that word is a net number and only the
-// word-by-word scan tells numbers from markers.  The search always starts
-// on an entry word, so every word it skips is a node word or the number of
-// a net marker it skipped.
-bool must_look(const std::uint16_t* words, std::size_t i, bool in_context, std::uint16_t net,
-               std::uint16_t node) {
-  const std::uint16_t w = words[i];
-  if (in_context)
-    return w >= NLX_NET_MARKER || w == node;
-  if (w == NLX_ZONE_MARKER)
-    return true;
-  return w == NLX_NET_MARKER && (words[i + 1] == net || words[i + 1] >= NLX_NET_MARKER);
-}
-
-// The first position from i on, before last, where the scan must look
-// (see must_look); last when there is none.  words[last] must exist: the
-// test of a net marker reads the word after it.
-std::size_t next_word_of_interest(const std::uint16_t* words, std::size_t i, std::size_t last,
-                                  bool in_context, std::uint16_t net, std::uint16_t node) {
-#if defined(__SSE2__)
-  const __m128i one = _mm_set1_epi16(1);
-  const __m128i all_ones = _mm_set1_epi16(-1);
-  const __m128i net_marker = _mm_set1_epi16(static_cast<short>(NLX_NET_MARKER));
-  const __m128i wanted_net = _mm_set1_epi16(static_cast<short>(net));
-  const __m128i wanted_node = _mm_set1_epi16(static_cast<short>(node));
-  // One of the eight-word masks: which of words[at] to words[at + 7]
-  // the scan must look at.
-  const auto hits = [&](std::size_t at) {
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at));
-    if (in_context) {
-      // w + 1, saturated, is 0xFFFF exactly for the two markers.
-      const __m128i marker = _mm_cmpeq_epi16(_mm_adds_epu16(w, one), all_ones);
-      return _mm_or_si128(marker, _mm_cmpeq_epi16(w, wanted_node));
-    }
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + at + 1));
-    const __m128i after_marker = _mm_cmpeq_epi16(_mm_adds_epu16(after, one), all_ones);
-    const __m128i opens = _mm_or_si128(_mm_cmpeq_epi16(after, wanted_net), after_marker);
-    return _mm_or_si128(_mm_cmpeq_epi16(w, all_ones),
-                        _mm_and_si128(_mm_cmpeq_epi16(w, net_marker), opens));
-  };
-  // Most stretches hold nothing: 32 words are tested with one branch.
-  for (; i + 32 <= last; i += 32) {
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(hits(i), hits(i + 8)), _mm_or_si128(hits(i + 16), hits(i + 24)));
-    if (_mm_movemask_epi8(any) != 0)
-      break;
-  }
-  for (; i + 8 <= last; i += 8) {
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits(i)));
-    if (mask != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(mask)) / 2;
-  }
-#endif
-  for (; i < last; ++i)
-    if (must_look(words, i, in_context, net, node))
-      return i;
-  return last;
-}
-
-verdict scan_words(scan_state* s, const std::uint16_t* words, std::size_t count, std::uint16_t zone,
-                   std::uint16_t net, std::uint16_t node) {
-  std::size_t i = 0;
-  while (i < count) {
-    if (s->expect == next_word::entry && i + 1 < count) {
-      const bool in_context = s->net == net && s->zone == zone;
-      i = next_word_of_interest(words, i, count - 1, in_context, net, node);
-    }
-    const verdict v = scan_word(s, words[i], zone, net, node);
-    if (v != verdict::go_on)
-      return v;
-    ++i;
-  }
-  return verdict::go_on;
-}
-
 void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* words) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(words, bytes, count * 2);  // the index's byte order already
@@ -198,7 +71,8 @@ void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* 
 int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
   if (!rewind_dos_binary(&nodelist_file))
     return 0;
-  scan_state s;
+  nlx_scan_state s;
+  const nlx_query query{zone, net, node};
   // A block may end in the middle of a word; its first byte is carried over
   // to the front of the next block.
   unsigned char bytes[NLX_BUFFER_SIZE + 1];
@@ -211,9 +85,9 @@ int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t nod
     const std::size_t total = carried + got;
     const std::size_t count = total / 2;
     decode_words(bytes, count, words);
-    const verdict v = scan_words(&s, words, count, zone, net, node);
-    if (v != verdict::go_on)
-      return v == verdict::listed ? 1 : 0;
+    const nlx_verdict v = nlx_scan_words(&s, words, count, query);
+    if (v != nlx_verdict::go_on)
+      return v == nlx_verdict::listed ? 1 : 0;
     carried = total % 2;
     if (carried != 0)
       bytes[0] = bytes[total - 1];

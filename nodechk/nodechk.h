@@ -6,11 +6,9 @@
 
 #include "host/dos_file.h"
 
-// The index: 16-bit little-endian words.  0xFFFF and the next word set
-// the zone (and the net to the same number), 0xFFFE and the next word set
-// the net; any other word lists a node of the current zone and net.
-constexpr std::uint16_t NLX_ZONE_MARKER = 0xFFFF;
-constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
+#include "nodechk/nlx_scan.h"
+
+// The index: 16-bit little-endian words (see nlx_scan.h).
 constexpr std::size_t NLX_BUFFER_SIZE = 2048;  // the index is read in blocks of this size
 constexpr char NODELIST_NAME[] = "NODELIST.NLX";
 

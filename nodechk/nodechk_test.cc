@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/nlx_reference.h"
 #include "tests/test_support.h"
 #include "version.h"
 
@@ -95,33 +96,8 @@ TEST_F(IndexLookup, AnswersAsTheWordsSay) {
 // Word-at-a-time reading of the index, the plain way.
 int reference_scan(const std::string& bytes, std::uint16_t zone, std::uint16_t net,
                    std::uint16_t node) {
-  std::size_t pos = 0;
-  const auto next = [&](std::uint16_t* w) {
-    if (pos + 2 > bytes.size())
-      return false;
-    *w = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[pos]) |
-                                    static_cast<unsigned char>(bytes[pos + 1]) << 8);
-    pos += 2;
-    return true;
-  };
-  std::uint16_t cur_zone = 0, cur_net = 0, w = 0;
-  while (next(&w)) {
-    if (w == 0xFFFF) {
-      if (!next(&cur_zone))
-        return 0;
-      cur_net = cur_zone;
-      w = 0;
-      if (cur_zone > zone)
-        return 0;
-    } else if (w == 0xFFFE) {
-      if (!next(&cur_net))
-        return 0;
-      w = 0;
-    }
-    if (cur_net == net && w == node && cur_zone == zone)
-      return 1;
-  }
-  return 0;
+  return nlx_reference_lookup(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                              zone, net, node);
 }
 
 // Large indexes cross many 2048-byte blocks, with markers and odd lengths
