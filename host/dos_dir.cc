@@ -3,9 +3,8 @@
 #include "host/ascii.h"
 #include "host/native.h"
 
+#include <cstdint>
 #include <cstring>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -13,32 +12,120 @@ namespace {
 constexpr std::size_t BASE_WIDTH = 8;
 constexpr std::size_t EXT_WIDTH = 3;
 
-// One entry of the directory that can be a normal file.
+// One entry of the directory that can be a normal file.  Its name lies in
+// the index's name store, NUL-terminated.
 struct dir_entry {
-  std::string name;
-  std::string folded;     // the whole name in upper case
-  std::string short_key;  // upper-case BASE.EXT when the name is 8.3, else empty
-  bool regular;           // the directory says it is a regular file
+  std::uint32_t name_at;     // offset of the name in names
+  std::uint8_t name_length;  // a directory entry's name has at most 255 bytes
+  bool regular;              // the directory says it is a regular file
 };
 
-// The current directory, read once and indexed by the two keys a plain
-// name can match by.  Only the first entry of each key counts, since the
-// first match in directory order is the one DOS reports.
+// The keys a plain name is looked up by, folded to upper case: an entry's
+// whole name, and its short key, the BASE.EXT form of an 8.3 name.  The
+// dot stands in the short key even when the extension is empty, so "A.B"
+// (base A) and "A.B." (base A.B) keep different keys.  A name with a dot
+// is its own short key; only a name without one (ABC, short key ABC.)
+// adds a second key.
+//
+// The keys sit in an open-addressing table of 16-byte slots, four to a
+// cache line: the first KEY_BYTES bytes of the key, NUL-padded, and the
+// entry.  Spool names are 8.3 names of at most 12 characters, so a lookup
+// compares the whole key in the slot it hashes to and touches nothing
+// else: one cache miss.  A longer key is compared whole against the
+// entry's name when its first KEY_BYTES bytes match.
+constexpr std::size_t KEY_BYTES = 12;
+constexpr std::uint32_t EMPTY_SLOT = UINT32_MAX;
+// The slot's entry number carries in its top bit whether the key is the
+// entry's short key made by adding a dot.
+constexpr std::uint32_t DOTTED_KEY = 0x8000'0000;
+
+struct key_slot {
+  char key[KEY_BYTES];
+  std::uint32_t entry;  // EMPTY_SLOT, or an entry number, with DOTTED_KEY
+};
+static_assert(sizeof(key_slot) == 16);
+
+// The current directory, read once.  Only the first entry of each key is
+// in the table, since the first match in directory order is the one DOS
+// reports.
 struct dir_index {
   bool loaded = false;
   int read_error = 0;  // errno of a failed read of the directory, else 0
+  std::vector<char> names;
   std::vector<dir_entry> entries;
-  std::unordered_map<std::string_view, std::size_t> by_folded;
-  std::unordered_map<std::string_view, std::size_t> by_short_key;
+  std::vector<key_slot> slots;  // a power of two of them, at most 3/4 used
 };
 
 dir_index directory;
 
-std::string folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = ascii_upper(c);
-  return out;
+std::string_view entry_name(const dir_entry& e) {
+  return {directory.names.data() + e.name_at, e.name_length};
+}
+
+// A key, folded, as the table holds and hashes it.
+struct folded_key {
+  char text[DOS_NAME_SIZE + 1];  // NUL-padded to at least KEY_BYTES
+  std::size_t length;
+};
+
+void fold_key(std::string_view name, bool add_dot, folded_key* key) {
+  std::size_t n = 0;
+  for (const char c : name)
+    key->text[n++] = ascii_upper(c);
+  if (add_dot)
+    key->text[n++] = '.';
+  key->length = n;
+  std::memset(key->text + n, 0, sizeof key->text - n);
+}
+
+std::size_t slot_of(const folded_key& key, std::size_t mask) {
+  std::uint64_t head = 0;
+  std::uint32_t tail = 0;
+  std::memcpy(&head, key.text, sizeof head);
+  std::memcpy(&tail, key.text + sizeof head, sizeof tail);
+  const std::uint64_t h = (head ^ (std::uint64_t{tail} << 29)) * 0x9E37'79B9'7F4A'7C15ULL;
+  return static_cast<std::size_t>(h >> 32) & mask;
+}
+
+// Whether the slot, whose first KEY_BYTES bytes match, holds key.  A key
+// longer than that is an entry's whole name (a dotted key has at most 9
+// bytes), compared whole.
+bool slot_holds(const key_slot& slot, const folded_key& key) {
+  if (key.length <= KEY_BYTES)
+    return true;  // the slot held it whole, NUL padding included
+  return (slot.entry & DOTTED_KEY) == 0 &&
+         equal_ignoring_case(entry_name(directory.entries[slot.entry]),
+                             std::string_view(key.text, key.length));
+}
+
+// The slot where key is, or the empty one where it would go.
+key_slot* find_slot(const folded_key& key) {
+  const std::size_t mask = directory.slots.size() - 1;
+  for (std::size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
+    key_slot& slot = directory.slots[i];
+    if (slot.entry == EMPTY_SLOT)
+      return &slot;
+    if (std::memcmp(slot.key, key.text, KEY_BYTES) == 0 && slot_holds(slot, key))
+      return &slot;
+  }
+}
+
+// The first entry with the key, or SIZE_MAX.
+std::size_t index_of(const folded_key& key) {
+  if (directory.slots.empty())
+    return SIZE_MAX;
+  const key_slot* slot = find_slot(key);
+  return slot->entry == EMPTY_SLOT ? SIZE_MAX : slot->entry & ~DOTTED_KEY;
+}
+
+void add_key(std::uint32_t entry, bool dotted) {
+  folded_key key;
+  fold_key(entry_name(directory.entries[entry]), dotted, &key);
+  key_slot* slot = find_slot(key);
+  if (slot->entry != EMPTY_SLOT)
+    return;  // an earlier entry has the key
+  std::memcpy(slot->key, key.text, KEY_BYTES);
+  slot->entry = entry | (dotted ? DOTTED_KEY : 0);
 }
 
 struct split_name {
@@ -51,16 +138,6 @@ split_name split_at_last_dot(std::string_view name) {
   if (dot == std::string_view::npos)
     return {name, {}};
   return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
-// The upper-case BASE.EXT form of a name's two parts.  The dot stands even
-// when the extension is empty, so that "A.B" (base A) and "A.B." (base
-// A.B) keep different keys.
-std::string short_key(split_name parts) {
-  std::string key = folded(parts.base);
-  key += '.';
-  key += folded(parts.ext);
-  return key;
 }
 
 // One 8.3 field: the pattern field, cut to its width, against the name's
@@ -86,34 +163,44 @@ bool field_matches(std::string_view pattern, std::string_view name, std::size_t 
 
 // Takes one entry of the directory listing into the index.
 void take_entry(std::string_view name, bool regular, void* /*context*/) {
-  if (name.size() >= DOS_NAME_SIZE)
+  if (name.size() >= DOS_NAME_SIZE || directory.entries.size() >= DOTTED_KEY)
     return;  // too long for a find record (a long UTF-8 name on Windows)
-  dir_entry e;
-  e.regular = regular;
-  e.name = name;
-  e.folded = folded(e.name);
-  const split_name parts = split_at_last_dot(e.name);
-  if (parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH)
-    e.short_key = short_key(parts);
-  directory.entries.push_back(std::move(e));
+  const std::size_t at = directory.names.size();
+  directory.names.insert(directory.names.end(), name.begin(), name.end());
+  directory.names.push_back('\0');
+  directory.entries.push_back(
+      dir_entry{static_cast<std::uint32_t>(at), static_cast<std::uint8_t>(name.size()), regular});
+}
+
+// A name without a dot that fits 8.3 has a short key of its own: the name
+// and a dot.
+bool has_dotted_key(std::string_view name) {
+  return name.size() <= BASE_WIDTH && name.find('.') == std::string_view::npos;
+}
+
+void build_key_table() {
+  const std::size_t count = directory.entries.size();
+  std::size_t keys = count;
+  for (const dir_entry& e : directory.entries)
+    if (has_dotted_key(entry_name(e)))
+      ++keys;
+  std::size_t size = 16;
+  while (size * 3 < keys * 4)
+    size *= 2;
+  directory.slots.assign(size, key_slot{{}, EMPTY_SLOT});
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto entry = static_cast<std::uint32_t>(i);
+    add_key(entry, false);
+    if (has_dotted_key(entry_name(directory.entries[i])))
+      add_key(entry, true);
+  }
 }
 
 void load_directory() {
   directory = dir_index{};
   directory.loaded = true;
   directory.read_error = native_list_directory(take_entry, nullptr);
-  // The keys are views into the entries, so they are taken only once the
-  // entries no longer move.
-  const std::size_t count = directory.entries.size();
-  directory.by_folded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const dir_entry& e = directory.entries[i];
-    directory.by_folded.try_emplace(e.folded, i);
-    // Mostly the short key is the folded name itself (an 8.3 name with an
-    // extension), which by_folded holds already; only the others go here.
-    if (!e.short_key.empty() && e.short_key != e.folded)
-      directory.by_short_key.try_emplace(e.short_key, i);
-  }
+  build_key_table();
 }
 
 // Fills the record from a name when it is, right now, a regular file.
@@ -138,16 +225,16 @@ bool find_from(std::size_t start, dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   for (std::size_t i = start; i < directory.entries.size(); ++i) {
     const dir_entry& e = directory.entries[i];
-    if (!dos_name_matches(pattern, e.name))
+    const std::string_view name = entry_name(e);
+    if (!dos_name_matches(pattern, name))
       continue;
     if (record->detail == dos_find_detail::name_only && e.regular) {
-      std::memcpy(record->name, e.name.c_str(),
-                  e.name.size() + 1);  // shorter than DOS_NAME_SIZE: see take_entry
+      std::memcpy(record->name, name.data(), name.size() + 1);  // with its NUL; see take_entry
       record->size = 0;
       record->next = i + 1;
       return true;
     }
-    if (take_if_normal_file(e.name.c_str(), record)) {
+    if (take_if_normal_file(name.data(), record)) {
       record->next = i + 1;
       return true;
     }
@@ -156,33 +243,30 @@ bool find_from(std::size_t start, dos_find_record* record) {
   return false;
 }
 
-std::size_t index_of(const std::unordered_map<std::string_view, std::size_t>& map,
-                     const std::string& key) {
-  const auto it = map.find(key);
-  return it == map.end() ? SIZE_MAX : it->second;
-}
-
-// A plain name: the two keys it can match by, looked up in the index.  The
-// earlier of the two entries is the first match; should it have gone since
-// the directory was read, the search goes on in directory order.
+// A plain name: the two keys it can match by, looked up in the index (the
+// whole name, folded, and its short key, base and extension cut to 8.3).
+// The earlier of the two entries is the first match; should it have gone
+// since the directory was read, the search goes on in directory order.
 bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
+  folded_key whole;
+  fold_key(pattern, false, &whole);
+  std::size_t first = index_of(whole);
   const split_name parts = split_at_last_dot(pattern);
-  const std::string whole = folded(pattern);
-  const std::string key =
-      short_key({parts.base.substr(0, BASE_WIDTH), parts.ext.substr(0, EXT_WIDTH)});
-  const std::size_t a = index_of(directory.by_folded, whole);
-  // The first entry whose short key is key: one whose folded name is key
-  // (its short key is then key too), or one of the few kept apart in
-  // by_short_key.
-  std::size_t b = directory.by_short_key.empty() ? SIZE_MAX : index_of(directory.by_short_key, key);
-  if (key != whole) {
-    const std::size_t c = index_of(directory.by_folded, key);
-    b = c < b ? c : b;
+  if (parts.base.size() > BASE_WIDTH || parts.ext.size() > EXT_WIDTH ||
+      pattern.find('.') == std::string_view::npos) {
+    // The short key differs from the whole name: BASE.EXT cut to 8.3.
+    folded_key cut;
+    std::string_view base = parts.base.substr(0, BASE_WIDTH);
+    fold_key(base, false, &cut);
+    cut.text[cut.length++] = '.';
+    for (const char c : parts.ext.substr(0, EXT_WIDTH))
+      cut.text[cut.length++] = ascii_upper(c);
+    const std::size_t other = index_of(cut);
+    first = other < first ? other : first;
   }
-  const std::size_t first = a < b ? a : b;
   if (first != SIZE_MAX) {
-    if (take_if_normal_file(directory.entries[first].name.c_str(), record)) {
+    if (take_if_normal_file(directory.names.data() + directory.entries[first].name_at, record)) {
       record->next = first + 1;
       return true;
     }

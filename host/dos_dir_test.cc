@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -181,6 +183,76 @@ TEST_F(DirectorySearch, APlainNameFindsWhatTheMatcherMatches) {
       expected = expected || dos_name_matches(pattern, name);
     dos_find_record r;
     EXPECT_EQ(dos_find_first(pattern, &r), expected) << pattern;
+  }
+}
+
+// Names that share keys: one name in two cases, a long name and the 8.3
+// name DOS made of it, names without a dot, long names alike in their
+// first twelve characters.  A plain name finds the first entry, in
+// directory order, that the matcher matches.
+TEST_F(DirectorySearch, APlainNameFindsTheFirstMatchInDirectoryOrder) {
+  const char* names[] = {"abc.d",
+                         "ABC.D",
+                         "ABC",
+                         "abc.",
+                         "0xxxxxxa.d",
+                         "0XXXXXXA1234.D",
+                         "0xxxxxxa12.d",
+                         "LONGBASENAME1.DAT",
+                         "longbasename2.dat",
+                         "LONGBASENAME1.DA",
+                         "A.B.",
+                         "a.b",
+                         "12345678",
+                         "123456789",
+                         "X.Y Z",
+                         "2A1B2.DAT"};
+  for (const char* name : names)
+    write_file(name, "x");
+  const std::vector<std::string> order = [&] {
+    std::vector<std::string> all_names;
+    dos_find_record r;
+    for (bool more = dos_find_first("*.*", &r); more; more = dos_find_next(&r))
+      all_names.emplace_back(r.name);
+    return all_names;
+  }();
+  ASSERT_EQ(order.size(), std::size(names));
+  const char* patterns[] = {"ABC.D",
+                            "abc.D",
+                            "ABC",
+                            "abc.",
+                            "ABC.DAT",
+                            "0XXXXXXA1234.D",
+                            "0XXXXXXA.D",
+                            "0xxxxxxa12.D",
+                            "0XXXXXXA99.DXX",
+                            "LONGBASENAME1.DAT",
+                            "longbasename2.DAT",
+                            "LONGBASENAME1.DA",
+                            "LONGBASENAME3.DAT",
+                            "LONGBASE.DAT",
+                            "A.B",
+                            "A.B.",
+                            "12345678",
+                            "12345678.",
+                            "123456789",
+                            "123456789.",
+                            "X.Y Z",
+                            "X.Y",
+                            "2a1b2.Dat",
+                            "2A1B2.Datum",
+                            "2A1B2"};
+  for (const char* pattern : patterns) {
+    std::string expected;
+    for (const std::string& name : order) {
+      if (dos_name_matches(pattern, name)) {
+        expected = name;
+        break;
+      }
+    }
+    dos_find_record r;
+    const bool found = dos_find_first(pattern, &r);
+    EXPECT_EQ(found ? std::string(r.name) : std::string(), expected) << pattern;
   }
 }
 
