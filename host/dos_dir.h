@@ -36,8 +36,8 @@ struct dos_find_record {
 };
 
 // Starts a search.  True, with name and size filled, when a file matches.
-// A pattern that contains "/" finds nothing: searches stay in the current
-// directory.
+// A pattern that contains "/" (on Windows also "\" or the ":" of a drive)
+// finds nothing: searches stay in the current directory.
 bool dos_find_first(const char* pattern, dos_find_record* record,
                     dos_find_detail detail = dos_find_detail::name_and_size);
 
