@@ -87,8 +87,8 @@ TEST_F(DirectorySearch, NamesWithAPathNeverLeaveTheDirectory) {
   ASSERT_NE(CreateDirectoryW(L"sub", nullptr), 0);
   write_file("sub/2A1B2.D", "x");
   dos_find_record r;
-  for (const char* name : {"sub\\2A1B2.D", "sub/2A1B2.D", ".\\sub\\2A1B2.D", "C:2A1B2.D",
-                           "2A1B2.D:stream", "..\\x"})
+  for (const char* name :
+       {"sub\\2A1B2.D", "sub/2A1B2.D", ".\\sub\\2A1B2.D", "C:2A1B2.D", "2A1B2.D:stream", "..\\x"})
     EXPECT_FALSE(dos_find_first(name, &r)) << name;
 }
 
@@ -107,8 +107,8 @@ TEST_F(DirectorySearch, ALookupInsideAScanLeavesTheScanAlone) {
 }
 
 TEST_F(DirectorySearch, ReportsSizesBeyond32Bits) {
-  const HANDLE h = CreateFileW(L"BIG.D", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(L"BIG.D", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   LARGE_INTEGER size{};
   size.QuadPart = 5'000'000'000LL;

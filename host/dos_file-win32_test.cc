@@ -55,8 +55,9 @@ TEST_F(InDirectory, ReadsTheIndexAsRawBytes) {
 }
 
 TEST_F(InDirectory, ReadsExecuteFilesAsDosTextModeDoes) {
-  write_file("JOB.X", "C rnews\r\nF D.x\r\r\nI D.y\x1a"
-                      "C after the end\n");
+  write_file("JOB.X",
+             "C rnews\r\nF D.x\r\r\nI D.y\x1a"
+             "C after the end\n");
   dos_text_file file;
   ASSERT_TRUE(open_dos_text("JOB.X", &file));
   std::vector<std::string> lines;
@@ -104,7 +105,8 @@ TEST_F(InDirectory, TheIndexIsSharedWithWritersAndRenamers) {
 TEST_F(InDirectory, AnExecuteFileInUseIsSkippedAndOursIsNotShared) {
   write_file("JOB.X", "C rnews\n");
   dos_text_file file;
-  for (DWORD sharing : {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
+  for (DWORD sharing :
+       {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_DELETE}}) {
     other_program holder(L"JOB.X", GENERIC_READ, sharing);
     ASSERT_TRUE(holder.holds());
     EXPECT_FALSE(open_dos_text("JOB.X", &file)) << sharing;

@@ -28,16 +28,15 @@ class NodechkProgram : public testing::Test {
   void SetUp() override {
     // Net 2573 is 0x0A0D, the bytes CR LF; node 26 is 0x001A, Ctrl-Z; node
     // 3341 is 0x0D0D.  Read in text mode, the index would lose them.
-    write_file(dir_.file(NODELIST_NAME),
-               le_words({0xFFFF, 1, 0xFFFE, 2573, 26, 3341, 0xFFFE, 2, 3, 0xFFFF, 2, 0xFFFE, 250,
-                         1012}));
+    write_file(dir_.file(NODELIST_NAME), le_words({0xFFFF, 1, 0xFFFE, 2573, 26, 3341, 0xFFFE, 2, 3,
+                                                   0xFFFF, 2, 0xFFFE, 250, 1012}));
   }
   temp_dir dir_;
 };
 
 TEST_F(NodechkProgram, WritesTheVerdictsByteForByteWithTheExitStatus) {
-  const run_result r = nodechk(
-      dir_, {"1:2573/26", "2573/3341", "1:2573/0", "1:2/3", "1:2/4@fidonet", "*:1/2", "2:250/1012.5"});
+  const run_result r = nodechk(dir_, {"1:2573/26", "2573/3341", "1:2573/0", "1:2/3",
+                                      "1:2/4@fidonet", "*:1/2", "2:250/1012.5"});
   EXPECT_EQ(r.out,
             "Checking: 1:2573/26.*  In index.\r\n"
             "Checking: 1:2573/3341.*  In index.\r\n"

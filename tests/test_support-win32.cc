@@ -116,9 +116,8 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
   const std::string err_path = capture.file("stderr");
   const HANDLE in = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
-  const HANDLE err = options.stderr_to_stdout
-                         ? out
-                         : inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err =
+      options.stderr_to_stdout ? out : inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
 
   std::wstring command_line;
   for (const std::string& arg : argv)
@@ -134,10 +133,10 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   // No console: like a process without a controlling terminal on POSIX.
-  const BOOL started = CreateProcessW(
-      wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-      CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
-      cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  const BOOL started =
+      CreateProcessW(wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
+                     cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
   CloseHandle(in);
   CloseHandle(out);
   if (err != out)

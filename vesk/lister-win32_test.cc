@@ -29,12 +29,12 @@ std::string crlf(std::string_view text) {
   return out;
 }
 
-const std::string INBOUND_HEADER =
-    crlf("Data File       Size Command                           *.X    (Inbound)\n"
-         "---------------+----+--------------------------------------------------\n");
-const std::string OUTBOUND_HEADER =
-    crlf("Data File       Size Command                           *.XQT (Outbound)\n"
-         "---------------+----+--------------------------------------------------\n");
+const std::string INBOUND_HEADER = crlf(
+    "Data File       Size Command                           *.X    (Inbound)\n"
+    "---------------+----+--------------------------------------------------\n");
+const std::string OUTBOUND_HEADER = crlf(
+    "Data File       Size Command                           *.XQT (Outbound)\n"
+    "---------------+----+--------------------------------------------------\n");
 
 std::string padded(std::string name) {
   if (name.size() < 12)
@@ -83,7 +83,9 @@ TEST(VeskOnWindows, ListsTheJobsWithTheBannerOnStandardError) {
       {"C, F and I in any order: I wins", "F D.feedsitB0002\nC rmail  joe  bob\nI D.feedsitA1b2\n",
        row("2A1B2.D", 850, "rmail  joe  bob")},
       {"CR LF line ends", "C rnews\r\nF D.feedsitB0002\r\n", row("0B0002.D", 42, "rnews")},
-      {"nothing after Ctrl-Z", "C rnews\nF D.feedsitB0002\n\x1a" "C later\nI D.feedsitA1b2\n",
+      {"nothing after Ctrl-Z",
+       "C rnews\nF D.feedsitB0002\n\x1a"
+       "C later\nI D.feedsitA1b2\n",
        row("0B0002.D", 42, "rnews")},
       {"only C", "C rnews\n", ""},
       {"a missing data file", "C rnews\nF D.feedsitZ0009\n", missing_row("0Z0009.D")},
@@ -127,9 +129,9 @@ TEST(VeskOnWindows, VisitsNormalFilesOnlyAndSkipsJobFilesInUse) {
   ASSERT_NE(SetFileAttributesA(spool.file("SYSTEM.X").c_str(), FILE_ATTRIBUTE_SYSTEM), 0);
   ASSERT_NE(CreateDirectoryA(spool.file("DIR.X").c_str(), nullptr), 0);
   // Another program (a UUCP daemon writing the job) has it open.
-  const HANDLE held = CreateFileA(spool.file("HELD.X").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
+  const HANDLE held =
+      CreateFileA(spool.file("HELD.X").c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const run_result r = vesk(spool, {"in"});
   EXPECT_EQ(r.out, INBOUND_HEADER + row("0B0002.D", 2, "A.X"));
@@ -150,10 +152,10 @@ TEST(VeskOnWindows, FindsDataFilesByDosShortNamesAndByAnyCase) {
   write_file(spool.file("0longnameofafile.d"), "long name");
   write_file(spool.file("4.XQT"), "C rmail joe\nF D.oursitA0001\n");
   write_file(spool.file("0A0001.DAT"), "hello");
-  EXPECT_EQ(rows_of(vesk(spool, {"in"}).out),
-            (std::multiset<std::string>{row("0XXXXXXA1234.D", 5, "rnews"),
-                                        row("0Q0002.D", 5, "rmail"),
-                                        row("0LONGNAMEOFAFILE.D", 9, "uucp")}));
+  EXPECT_EQ(
+      rows_of(vesk(spool, {"in"}).out),
+      (std::multiset<std::string>{row("0XXXXXXA1234.D", 5, "rnews"), row("0Q0002.D", 5, "rmail"),
+                                  row("0LONGNAMEOFAFILE.D", 9, "uucp")}));
   EXPECT_EQ(vesk(spool, {"out"}).out, OUTBOUND_HEADER + row("0A0001.Dat", 5, "rmail joe"));
 }
 
