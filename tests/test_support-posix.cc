@@ -50,15 +50,22 @@ void redirect(const std::string& path, int target) {
     close(STDIN_FILENO);
   if (options.closed_stdout)
     close(STDOUT_FILENO);
+  // The build tree may lie below a directory that only root may enter (a
+  // clone in a private temporary directory), so a run as another user
+  // opens the program while still root and executes it by descriptor.
+  const int program = options.uid >= 0 ? open(argv[0].c_str(), O_RDONLY | O_CLOEXEC) : -1;
   if (options.uid >= 0 &&
-      (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.uid)) != 0 ||
+      (program < 0 || setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.uid)) != 0 ||
        setuid(static_cast<uid_t>(options.uid)) != 0))
     _exit(126);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
     _exit(126);
   std::vector<char*> args = c_strings(argv);
   std::vector<char*> env = c_strings(options.env);
-  execve(args[0], args.data(), env.data());
+  if (program >= 0)
+    fexecve(program, args.data(), env.data());
+  else
+    execve(args[0], args.data(), env.data());
   _exit(127);
 }
 
