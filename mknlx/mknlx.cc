@@ -1,68 +1,132 @@
-// mknlx - compile FidoNet nodelists into the index that nodechk reads.
+// mknlx - keep the index that nodechk reads current from the nodelists
+// that the network distributes.
 //
-// usage: mknlx [-o FILE] NODELIST...
+// usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]
 //        mknlx --list [FILE]
 //
-// Reads nodelists in the FidoNet text format and writes NODELIST.NLX (or
-// FILE), zone blocks in increasing zone order.  A bad line is reported as
-// FILE:LINE on standard error and left out; the rest is compiled.  The
-// index is written to a temporary file beside it, flushed to disk and
-// renamed over the old one, so a reader sees the old index or the new one
-// and a failed run leaves the old index alone.  --list prints the nodes
-// that an index lists, one zone:net/node a line, as the lookup reads them.
+// A LIST is a nodelist text, an archive that holds one, or a base name
+// such as NODELIST that names no file: then the newest edition beside it
+// (BASE.nnn or BASE.Znn, judged by the publication date in its first line)
+// is brought up to date with the nodediffs found beside it, the new
+// edition is written as BASE.nnn, and that is compiled.  Every list's CRC
+// is checked.  The index (NODELIST.NLX or FILE) is written to a temporary
+// file, flushed and renamed over the old one, and only when nothing looks
+// wrong: no list without a Zone line, no index with fewer than half the
+// nodes of the one it replaces (unless --force), no -o that names an input
+// or anything but a regular file.  --list prints the nodes that an index
+// lists, one zone:net/node a line, as the lookup reads them.
 //
-// Exit status: 0 written, 2 written with lines skipped, 1 nothing written.
+// Exit status: 0 written, 2 written with lines left out, 1 nothing
+// written.  --list: 0 listed, 2 listed but its zones decrease, 1 not read.
 
-#include "mknlx/nodelist.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/ascii.h"
+#include "host/atomic_file.h"
+#include "host/dir_list.h"
+#include "host/term_text.h"
+#include "mknlx/archive.h"
+#include "mknlx/edition.h"
+#include "mknlx/nodediff.h"
+#include "mknlx/nodelist.h"
+#include "version.h"
+
 namespace {
 
 constexpr char USAGE[] =
-    "usage: mknlx [-o FILE] NODELIST...\n"
+    "usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
     "       mknlx --list [FILE]\n"
     "\n"
-    "Compile FidoNet nodelists (text format) into the binary index that\n"
-    "nodechk reads.  Zones are written in increasing order; a bad line is\n"
-    "reported as FILE:LINE and left out.  The old index is replaced\n"
-    "atomically, and kept when nothing can be written.\n"
+    "Compile FidoNet nodelists into the binary index that nodechk reads.\n"
+    "A LIST is a nodelist, an archive that holds one (zip), or a base name\n"
+    "such as NODELIST that names no file: then the newest edition beside it\n"
+    "(BASE.nnn or BASE.Znn, by the date in its first line) is brought up to\n"
+    "date with the nodediffs beside it (NODEDIFF.nnn, NODEDIFF.Znn), written\n"
+    "as BASE.nnn and compiled.  With no LIST the base name is NODELIST.\n"
+    "CRCs are checked; the old index is replaced atomically, and kept when\n"
+    "anything is wrong.\n"
     "\n"
-    "  -o FILE     write the index to FILE (default NODELIST.NLX)\n"
-    "  --list      print every node that the index FILE (default\n"
-    "              NODELIST.NLX) lists, one zone:net/node a line\n"
-    "  -h, --help  print this text\n"
+    "  -o FILE      write the index to FILE (default NODELIST.NLX)\n"
+    "  --no-crc     compile a list whose CRC does not match\n"
+    "  --force      write an index with fewer than half the nodes of the\n"
+    "               one it replaces\n"
+    "  --diff BASE  take the nodediffs from BASE.nnn and BASE.Znn\n"
+    "               (default NODEDIFF beside the base name)\n"
+    "  --list       print every node that the index FILE (default\n"
+    "               NODELIST.NLX) lists, one zone:net/node a line\n"
+    "  -h, --help   print this text\n"
+    "  --version    print the version\n"
     "\n"
-    "Exit status: 0 index written, 2 written with lines skipped,\n"
-    "1 nothing written.\n";
+    "Exit status: 0 index written, 2 written with lines left out,\n"
+    "1 nothing written; --list: 0 listed, 2 zones decrease, 1 not read.\n";
 
 constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";
+constexpr char DEFAULT_BASE[] = "NODELIST";
+constexpr char DIFF_STEM[] = "NODEDIFF";
 
 constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOTHING_WRITTEN = 1;
 constexpr int EXIT_LINES_SKIPPED = 2;
+constexpr int EXIT_ZONES_DECREASE = 2;
 
-enum class command { compile, list, help, usage_error };
+// How much of an edition is read to learn its first line.
+constexpr std::size_t HEAD_BYTES = 4096;
+
+enum class command { compile, list, help, version, usage_error };
 
 struct options {
-  const char* output = nullptr;    // -o FILE
-  std::vector<const char*> files;  // nodelists, or the index for --list
+  const char* output = nullptr;     // -o FILE
+  const char* diff_base = nullptr;  // --diff BASE
+  bool no_crc = false;
+  bool force = false;
+  std::vector<const char*> files;  // lists, or the index for --list
 };
+
+// --- messages ------------------------------------------------------------
+
+// Every message repeats bytes of the input (names, fields), so all of them
+// are masked for a terminal; the line end is the program's own.
+void say_line(std::string_view text) {
+  put_untrusted_text(stderr, text);
+  std::fputc('\n', stderr);
+}
+
+void say(std::string_view text) {
+  std::fputs("mknlx: ", stderr);
+  say_line(text);
+}
+
+// A run that ends without writing the index.
+int fail(std::string_view text) {
+  say(std::string(text) + " (no index written)");
+  return EXIT_NOTHING_WRITTEN;
+}
 
 void usage_error(const char* message) {
   if (message != nullptr)
-    std::fprintf(stderr, "mknlx: %s\n", message);
+    say(message);
   std::fputs(USAGE, stderr);
 }
+
+// Writes text on standard output; says so and gives status 1 when it
+// cannot be written (a full disk, a closed descriptor).
+int put_stdout(std::string_view text, const char* what) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say(std::string("cannot write ") + what + ": " + std::strerror(errno));
+    return EXIT_NOTHING_WRITTEN;
+  }
+  return EXIT_WRITTEN;
+}
+
+// --- command line ----------------------------------------------------------
 
 // Options may stand anywhere before "--"; "-" alone is a file name.
 command parse_args(int argc, char** argv, options* opts) {
@@ -76,14 +140,20 @@ command parse_args(int argc, char** argv, options* opts) {
       options_done = true;
     } else if (arg == "-h" || arg == "--help") {
       return command::help;
+    } else if (arg == "--version") {
+      return command::version;
     } else if (arg == "--list") {
       list = true;
-    } else if (arg == "-o") {
+    } else if (arg == "--no-crc") {
+      opts->no_crc = true;
+    } else if (arg == "--force") {
+      opts->force = true;
+    } else if (arg == "-o" || arg == "--diff") {
       if (i + 1 == argc) {
-        usage_error("option -o needs a file name");
+        usage_error(arg == "-o" ? "option -o needs a file name" : "option --diff needs a base name");
         return command::usage_error;
       }
-      opts->output = argv[++i];
+      (arg == "-o" ? opts->output : opts->diff_base) = argv[++i];
     } else if (arg.starts_with("-o")) {
       opts->output = argv[i] + 2;
     } else {
@@ -93,8 +163,8 @@ command parse_args(int argc, char** argv, options* opts) {
     }
   }
   if (list) {
-    if (opts->output != nullptr) {
-      usage_error("-o does not go with --list");
+    if (opts->output != nullptr || opts->diff_base != nullptr || opts->no_crc || opts->force) {
+      usage_error("--list takes no other option");
       return command::usage_error;
     }
     if (opts->files.size() > 1) {
@@ -103,12 +173,10 @@ command parse_args(int argc, char** argv, options* opts) {
     }
     return command::list;
   }
-  if (opts->files.empty()) {
-    usage_error(argc > 1 ? "no nodelist given" : nullptr);
-    return command::usage_error;
-  }
   return command::compile;
 }
+
+// --- files -------------------------------------------------------------------
 
 // Closes a stdio stream when its scope ends.
 struct file_closer {
@@ -119,97 +187,360 @@ struct file_closer {
   }
 };
 
-// Reads a whole file into *text; says why not on standard error.
-bool read_whole_file(const char* path, std::string* text) {
-  std::FILE* file = std::fopen(path, "rb");
+// Reads the file into *bytes: all of it, or its first max bytes when max
+// is not 0.
+bool read_file_bytes(const std::string& path, std::size_t max, std::string* bytes,
+                     std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "mknlx: cannot open %s: %s (no index written)\n", path,
-                 std::strerror(errno));
+    *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
   file_closer closer{file};
-  char buffer[8192];
+  bytes->clear();
+  char buffer[65536];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    text->append(buffer, got);
+  while ((max == 0 || bytes->size() < max) &&
+         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes->append(buffer, got);
   if (std::ferror(file)) {
-    std::fprintf(stderr, "mknlx: cannot read %s: %s (no index written)\n", path,
-                 std::strerror(errno));
+    *error = "cannot read " + path + ": " + std::strerror(errno);
     return false;
+  }
+  if (max != 0 && bytes->size() > max)
+    bytes->resize(max);
+  return true;
+}
+
+enum class load_result { ok, unreadable, failed };
+
+// Reads a list file and unpacks it if it is packed.  With head, a text
+// file is read only as far as its first line needs.
+load_result load_list(const std::string& path, std::string* text, std::string* error,
+                      bool head = false) {
+  if (!read_file_bytes(path, head ? HEAD_BYTES : 0, text, error))
+    return load_result::failed;
+  if (head && looks_packed(*text) && !read_file_bytes(path, 0, text, error))
+    return load_result::failed;
+  switch (unpack_list(path, text, error)) {
+    case unpack_result::text:
+    case unpack_result::unpacked:
+      return load_result::ok;
+    case unpack_result::unreadable:
+      return load_result::unreadable;
+    case unpack_result::failed:
+      return load_result::failed;
+  }
+  return load_result::failed;
+}
+
+// Checks the CRC that a list's first line carries, if it carries one.
+bool crc_matches(std::string_view text, std::uint16_t* stated, std::uint16_t* computed) {
+  const edition_header header = read_edition_header(first_line(text));
+  if (!header.has_crc)
+    return true;
+  *stated = header.crc;
+  *computed = nodelist_crc(text);
+  return *stated == *computed;
+}
+
+std::string crc_values(std::uint16_t stated, std::uint16_t computed) {
+  return std::to_string(stated) + " in its first line, " + std::to_string(computed) +
+         " computed";
+}
+
+// --- editions and nodediffs ----------------------------------------------------
+
+// A base name split at its last '/': "dir/" (or "") and "NODELIST".
+struct base_name {
+  std::string dir;
+  std::string stem;
+};
+
+base_name split_base(std::string_view base) {
+  const std::size_t slash = base.rfind('/');
+  const std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+  return base_name{std::string(base.substr(0, cut)), std::string(base.substr(cut))};
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "123" (a text edition) or "Z23" (a packed one, the letter the packer).
+bool is_edition_extension(std::string_view ext) {
+  return ext.size() == 3 && (is_digit(ext[0]) || is_letter(ext[0])) && is_digit(ext[1]) &&
+         is_digit(ext[2]);
+}
+
+// True when name is STEM.ext with an edition extension, stem in any case.
+bool is_edition_name(std::string_view name, std::string_view stem) {
+  return name.size() == stem.size() + 4 && equal_ignoring_case(name.substr(0, stem.size()), stem) &&
+         name[stem.size()] == '.' && is_edition_extension(name.substr(stem.size() + 1));
+}
+
+// One file found beside a base name.
+struct edition_file {
+  std::string path;
+  std::string ext;  // "123", "Z23"
+  edition_header header;
+  std::string text;        // diffs: the whole text; editions: only when chosen
+  bool unreadable = false;  // packed in a way mknlx does not read
+  std::string error;        // why it is unreadable
+  bool used = false;        // a diff already applied
+};
+
+// The files named BASE.nnn or BASE.Pnn beside the base name: regular files
+// only.  Each is read (all of it when whole, else enough for its first line).
+bool find_edition_files(const base_name& base, bool whole, std::vector<edition_file>* files,
+                        std::string* error) {
+  std::vector<std::string> names;
+  if (!list_directory(base.dir, &names, error))
+    return false;
+  for (const std::string& name : names) {
+    if (!is_edition_name(name, base.stem))
+      continue;
+    edition_file f;
+    f.path = base.dir + name;
+    f.ext = name.substr(name.size() - 3);
+    if (kind_of_path(f.path.c_str()) != path_kind::regular)
+      continue;
+    std::string head;
+    switch (load_list(f.path, &head, &f.error, !whole)) {
+      case load_result::ok:
+        break;
+      case load_result::unreadable:
+        f.unreadable = true;
+        break;
+      case load_result::failed:
+        *error = f.error;
+        return false;
+    }
+    f.header = read_edition_header(first_line(head));
+    if (whole)
+      f.text = std::move(head);
+    files->push_back(std::move(f));
   }
   return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR)
-        continue;
+// A packed file that mknlx cannot read stops the run, unless a file of the
+// same day (the same last two digits) stands beside it: it has been
+// unpacked already.
+bool check_unreadable(const std::vector<edition_file>& files, std::string* error) {
+  for (const edition_file& f : files) {
+    if (!f.unreadable)
+      continue;
+    bool unpacked = false;
+    for (const edition_file& other : files)
+      unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1));
+    if (!unpacked) {
+      *error = f.error;
       return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
 }
 
-// The mode a newly created file gets: 0666 less the umask.  mkstemp makes
-// its files 0600, which would lock other users out of the index.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// The newest dated edition among files; nullptr when there is none.
+// Files without a date are named in a note: they are not editions.
+edition_file* newest_edition(std::vector<edition_file>* files) {
+  edition_file* newest = nullptr;
+  for (edition_file& f : *files) {
+    if (f.unreadable)
+      continue;
+    if (!f.header.dated) {
+      say(f.path + ": no publication date in its first line; not taken as an edition");
+      continue;
+    }
+    if (newest == nullptr || published_after(&f.header, &newest->header))
+      newest = &f;
+  }
+  return newest;
 }
 
-// After the rename the directory entry itself has to reach the disk.  A
-// failure here leaves a complete index in place, so it is not reported.
-void sync_directory(const std::string& dir) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
+std::string day_extension(int day_number) {
+  char ext[4] = {static_cast<char>('0' + day_number / 100 % 10),
+                 static_cast<char>('0' + day_number / 10 % 10),
+                 static_cast<char>('0' + day_number % 10), '\0'};
+  return ext;
 }
 
-void report_write_failure(const char* path) {
-  std::fprintf(stderr, "mknlx: cannot write %s: %s (no index written)\n", path,
-               std::strerror(errno));
-}
+// --- the lists of one run ----------------------------------------------------
 
-// Writes the index into a temporary file in the output's directory, syncs
-// it and renames it over path.  On any failure the temporary file is
-// removed and whatever was at path stays as it was.
-bool write_index_atomically(const char* path, std::string_view bytes) {
-  const std::string_view target = path;
-  const std::size_t slash = target.rfind('/');
-  const std::string dir(target.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
-  const std::string_view base = target.substr(dir.size());
-  std::string temp = dir + "." + std::string(base) + ".XXXXXX";
+// One list as it is compiled.
+struct list_source {
+  std::string name;                 // in messages: the file the text is in
+  std::string text;
+  std::vector<std::string> inputs;  // every file it was made from
+  std::string new_edition;          // the edition that nodediffs made, or ""
+  std::string made_from;            // for the message about the new edition
+};
 
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "mknlx: cannot create a temporary file for %s: %s (no index written)\n",
-                 path, std::strerror(errno));
+// Brings the edition in *source up to date with the diffs that fit it, one
+// after another.  False when a diff that fits is refused.
+bool apply_diffs(const options* opts, const base_name& base, const base_name& diff_base,
+                 list_source* source, std::string* error) {
+  std::vector<edition_file> diffs;
+  if (!find_edition_files(diff_base, true, &diffs, error) || !check_unreadable(diffs, error))
     return false;
+  const std::string original = source->name;
+  std::string applied;
+  for (;;) {
+    edition_file* next = nullptr;
+    for (edition_file& d : diffs)
+      if (!d.used && !d.unreadable && nodediff_fits(d.text, source->text))
+        next = &d;
+    if (next == nullptr)
+      break;
+    next->used = true;
+    std::string result;
+    if (!apply_nodediff(next->path, next->text, source->text, &result, error))
+      return false;
+    std::uint16_t stated = 0;
+    std::uint16_t computed = 0;
+    if (!opts->no_crc && !crc_matches(result, &stated, &computed)) {
+      *error = next->path + ": the edition it makes from " + source->name + " fails its CRC (" +
+               crc_values(stated, computed) + "); nothing of it is written";
+      return false;
+    }
+    const edition_header header = read_edition_header(first_line(result));
+    if (!header.dated) {
+      *error = next->path + ": the edition it makes has no publication date in its first line";
+      return false;
+    }
+    source->inputs.push_back(next->path);
+    source->text = std::move(result);
+    source->new_edition = base.dir + base.stem + "." + day_extension(header.day_number);
+    applied += (applied.empty() ? "" : ", ") + next->path;
+    source->made_from = original + " and " + applied;
+    source->name = source->new_edition;
   }
-  const bool written =
-      write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 && ::fsync(fd) == 0;
-  const int saved_errno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    if (!written)
-      errno = saved_errno;
-    report_write_failure(path);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path) != 0) {
-    report_write_failure(path);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  sync_directory(dir);
   return true;
+}
+
+// A LIST that names no file: its newest edition, brought up to date.
+bool load_base(const options* opts, const char* list, list_source* source, std::string* error) {
+  const base_name base = split_base(list);
+  std::vector<edition_file> editions;
+  if (!find_edition_files(base, false, &editions, error) || !check_unreadable(editions, error))
+    return false;
+  const edition_file* newest = newest_edition(&editions);
+  if (newest == nullptr) {
+    *error = std::string(list) + ": no such file, and no edition " + base.stem + ".nnn or " +
+             base.stem + ".Znn with a dated first line beside it";
+    return false;
+  }
+  source->name = newest->path;
+  source->inputs.push_back(newest->path);
+  if (load_list(newest->path, &source->text, error) != load_result::ok)
+    return false;
+  std::uint16_t stated = 0;
+  std::uint16_t computed = 0;
+  if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
+    *error = source->name + ": CRC mismatch, " + crc_values(stated, computed);
+    return false;
+  }
+  const base_name diff_base =
+      opts->diff_base != nullptr ? split_base(opts->diff_base) : base_name{base.dir, DIFF_STEM};
+  return apply_diffs(opts, base, diff_base, source, error);
+}
+
+// A LIST that names a file: a nodelist or an archive that holds one.
+bool load_file(const options* opts, const char* list, list_source* source, std::string* error) {
+  source->name = list;
+  source->inputs.emplace_back(list);
+  if (load_list(list, &source->text, error) != load_result::ok)
+    return false;
+  std::uint16_t stated = 0;
+  std::uint16_t computed = 0;
+  if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
+    *error = source->name + ": CRC mismatch, " + crc_values(stated, computed);
+    return false;
+  }
+  return true;
+}
+
+// The list that a file name is an edition of: "dir/NODELIST" for
+// "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.
+std::string edition_list_of(std::string_view path) {
+  const base_name b = split_base(path);
+  if (b.stem.size() < 5 || b.stem[b.stem.size() - 4] != '.' ||
+      !is_edition_extension(std::string_view(b.stem).substr(b.stem.size() - 3)))
+    return "";
+  std::string list = b.dir;
+  for (char c : std::string_view(b.stem).substr(0, b.stem.size() - 4))
+    list += ascii_upper(c);
+  return list;
+}
+
+// Files named on the command line that are editions of one list
+// (NODELIST.365 and NODELIST.002, as NODELIST.* gives them): only the
+// newest is compiled, since two editions of one list are never merged.
+// Marks the others in *left_out.
+bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool>* left_out,
+                         std::string* error) {
+  left_out->assign(files.size(), false);
+  std::vector<bool> seen(files.size(), false);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string list = edition_list_of(files[i]);
+    if (seen[i] || list.empty())
+      continue;
+    std::vector<std::size_t> group;
+    for (std::size_t j = i; j < files.size(); ++j)
+      if (!seen[j] && edition_list_of(files[j]) == list) {
+        group.push_back(j);
+        seen[j] = true;
+      }
+    if (group.size() < 2)
+      continue;
+    std::size_t newest = files.size();
+    edition_header newest_header;
+    for (std::size_t j : group) {
+      std::string head;
+      if (load_list(files[j], &head, error, true) != load_result::ok)
+        return false;
+      const edition_header h = read_edition_header(first_line(head));
+      if (h.dated && (newest == files.size() || published_after(&h, &newest_header))) {
+        newest = j;
+        newest_header = h;
+      }
+    }
+    if (newest == files.size()) {
+      *error = std::string("cannot tell which of ") + files[group[0]] + " and " + files[group[1]] +
+               " is the newer edition: their first lines give no publication date";
+      return false;
+    }
+    for (std::size_t j : group) {
+      if (j == newest)
+        continue;
+      (*left_out)[j] = true;
+      say(std::string(files[j]) + ": an older edition of the list in " + files[newest] +
+          "; left out (two editions of one list are never merged)");
+    }
+  }
+  return true;
+}
+
+// --- the index ---------------------------------------------------------------
+
+// How many nodes the index file at path lists, as --list counts them; 0
+// when it cannot be read.
+unsigned long listed_count(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr)
+    return 0;
+  file_closer closer{file};
+  index_reader reader;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    read_index_piece(&reader, std::string_view(buffer, got), nullptr);
+  return reader.entries;
 }
 
 std::string counted(unsigned long count, const char* one, const char* many) {
@@ -217,30 +548,100 @@ std::string counted(unsigned long count, const char* one, const char* many) {
 }
 
 void print_summary(const char* path, const nodelist_index* index) {
-  const std::string summary = counted(index->zones, "zone", "zones") + ", " +
-                              counted(index->nets, "net", "nets") + ", " +
-                              counted(index->nodes, "node", "nodes") + ", " +
-                              counted(index->skipped.size(), "line skipped", "lines skipped");
-  std::fprintf(stderr, "mknlx: wrote %s: %s\n", path, summary.c_str());
+  std::string summary = counted(index->zones, "zone", "zones") + ", " +
+                        counted(index->nets, "net", "nets") + ", " +
+                        counted(index->nodes, "node", "nodes") + ", " +
+                        counted(index->skipped.size(), "line skipped", "lines skipped");
+  if (index->dropped != 0)
+    summary += ", " + counted(index->dropped, "entry", "entries") + " below refused lines left out";
+  say(std::string("wrote ") + path + ": " + summary);
 }
 
-int compile_files(const options* opts) {
-  const char* output = opts->output != nullptr ? opts->output : DEFAULT_INDEX;
-  nodelist_index index;
-  for (const char* file : opts->files) {
-    std::string text;
-    if (!read_whole_file(file, &text))
-      return EXIT_NOTHING_WRITTEN;
-    const std::size_t reported = index.skipped.size();
-    compile_nodelist(file, text, &index);
-    for (std::size_t i = reported; i < index.skipped.size(); ++i)
-      std::fprintf(stderr, "%s\n", index.skipped[i].message.c_str());
+// Loads every list of the command line (or the base name NODELIST).
+bool load_sources(const options* opts, std::vector<list_source>* sources, std::string* error) {
+  std::vector<const char*> lists = opts->files;
+  if (lists.empty())
+    lists.push_back(DEFAULT_BASE);
+  std::vector<bool> is_base;
+  for (const char* list : lists)
+    is_base.push_back(kind_of_path(list) == path_kind::absent);
+  if (opts->diff_base != nullptr && std::find(is_base.begin(), is_base.end(), true) == is_base.end()) {
+    *error = "--diff goes with a base name (a LIST that names no file)";
+    return false;
   }
-  if (!write_index_atomically(output, index_file_bytes(ordered_index_words(&index))))
-    return EXIT_NOTHING_WRITTEN;
-  print_summary(output, &index);
-  return index.skipped.empty() ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;
+  std::vector<const char*> files;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    files.push_back(is_base[i] ? "" : lists[i]);
+  std::vector<bool> left_out;
+  if (!drop_older_editions(files, &left_out, error))
+    return false;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (left_out[i])
+      continue;
+    list_source source;
+    if (!(is_base[i] ? load_base(opts, lists[i], &source, error)
+                     : load_file(opts, lists[i], &source, error)))
+      return false;
+    sources->push_back(std::move(source));
+  }
+  return true;
 }
+
+int compile_lists(const options* opts) {
+  const char* output = opts->output != nullptr ? opts->output : DEFAULT_INDEX;
+  const path_kind output_kind = kind_of_path(output);
+  if (output_kind == path_kind::other)
+    return fail(std::string(output) + " is not a regular file");
+  if (output_kind == path_kind::unknown)
+    return fail(std::string("cannot look at ") + output + ": " + std::strerror(errno));
+
+  std::vector<list_source> sources;
+  std::string error;
+  if (!load_sources(opts, &sources, &error))
+    return fail(error);
+
+  nodelist_index index;
+  for (const list_source& source : sources) {
+    for (const std::string& input : source.inputs)
+      if (same_file(output, input.c_str()))
+        return fail(std::string(output) + " is one of the inputs (" + input + ")");
+    const unsigned long zones_before = index.zones;
+    const std::size_t reported = index.skipped.size();
+    compile_nodelist(source.name, source.text, &index);
+    // A file that is no nodelist at all gets one message, not one a line.
+    if (index.zones == zones_before)
+      return fail(source.name +
+                  ": no Zone line compiled; not a nodelist (empty, comments only, binary data, "
+                  "an index, or packed in a way mknlx cannot read)");
+    for (std::size_t i = reported; i < index.skipped.size(); ++i)
+      say_line(index.skipped[i].message);
+  }
+
+  const unsigned long listed = index.zones + index.nets + index.nodes;
+  if (output_kind == path_kind::regular && !opts->force) {
+    const unsigned long old_listed = listed_count(output);
+    if (2 * static_cast<unsigned long long>(listed) < old_listed)
+      return fail("the new index would list " + std::to_string(listed) +
+                  " nodes, fewer than half of the " + std::to_string(old_listed) + " in " +
+                  output + "; --force writes it");
+  }
+
+  for (const list_source& source : sources) {
+    if (source.new_edition.empty())
+      continue;
+    if (kind_of_path(source.new_edition.c_str()) == path_kind::other)
+      return fail(source.new_edition + " is not a regular file");
+    if (!write_file_atomically(source.new_edition.c_str(), source.text, &error))
+      return fail(error);
+    say("wrote " + source.new_edition + " from " + source.made_from);
+  }
+  if (!write_file_atomically(output, index_file_bytes(ordered_index_words(&index)), &error))
+    return fail(error);
+  print_summary(output, &index);
+  return index.skipped.empty() && index.dropped == 0 ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;
+}
+
+// --- --list ----------------------------------------------------------------------
 
 // What the end of an index that the lookup stops short of reading means.
 const char* index_end_note(index_end end) {
@@ -257,35 +658,59 @@ const char* index_end_note(index_end end) {
   return nullptr;
 }
 
+void append_number(std::string* out, unsigned value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out->append(digits, end);
+}
+
+// Streams the index piece by piece: memory stays the same whatever its size.
 int list_index(const options* opts) {
   const char* path = opts->files.empty() ? DEFAULT_INDEX : opts->files.front();
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "mknlx: cannot open %s: %s\n", path, std::strerror(errno));
+    say(std::string("cannot open ") + path + ": " + std::strerror(errno));
     return EXIT_NOTHING_WRITTEN;
   }
-  std::string bytes;
-  {
-    file_closer closer{file};
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-      bytes.append(buffer, got);
-    if (std::ferror(file)) {
-      std::fprintf(stderr, "mknlx: cannot read %s: %s\n", path, std::strerror(errno));
-      return EXIT_NOTHING_WRITTEN;
-    }
-  }
+  file_closer closer{file};
+  index_reader reader;
   std::vector<listed_node> nodes;
-  const char* note = index_end_note(list_index_nodes(bytes, &nodes));
-  for (const listed_node& n : nodes)
-    std::printf("%u:%u/%u\n", unsigned{n.zone}, unsigned{n.net}, unsigned{n.node});
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "mknlx: cannot write the listing: %s\n", std::strerror(errno));
+  std::string out;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    nodes.clear();
+    read_index_piece(&reader, std::string_view(buffer, got), &nodes);
+    out.clear();
+    for (const listed_node& n : nodes) {
+      append_number(&out, n.zone);
+      out += ':';
+      append_number(&out, n.net);
+      out += '/';
+      append_number(&out, n.node);
+      out += '\n';
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+      break;
+  }
+  const int read_errno = errno;
+  if (std::ferror(file)) {
+    say(std::string("cannot read ") + path + ": " + std::strerror(read_errno));
     return EXIT_NOTHING_WRITTEN;
   }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    say(std::string("cannot write the listing: ") + std::strerror(errno));
+    return EXIT_NOTHING_WRITTEN;
+  }
+  const char* note = index_end_note(index_reader_end(&reader));
   if (note != nullptr)
-    std::fprintf(stderr, "mknlx: %s: %s\n", path, note);
+    say(std::string(path) + ": " + note);
+  if (reader.zones_decrease) {
+    say(std::string(path) + ": zone " + std::to_string(reader.zone_after) + " comes after zone " +
+        std::to_string(reader.zone_before) +
+        "; nodechk stops at the first zone above the one it looks for and misses what follows");
+    return EXIT_ZONES_DECREASE;
+  }
   return EXIT_WRITTEN;
 }
 
@@ -295,14 +720,15 @@ int main(int argc, char** argv) {
   options opts;
   switch (parse_args(argc, argv, &opts)) {
     case command::help:
-      std::fputs(USAGE, stdout);
-      return EXIT_WRITTEN;
+      return put_stdout(USAGE, "the usage text");
+    case command::version:
+      return put_stdout("mknlx (gateway-tools) " + std::string(GWT_VERSION) + "\n", "the version");
     case command::usage_error:
       return EXIT_NOTHING_WRITTEN;
     case command::list:
       return list_index(&opts);
     case command::compile:
-      return compile_files(&opts);
+      return compile_lists(&opts);
   }
   return EXIT_NOTHING_WRITTEN;
 }

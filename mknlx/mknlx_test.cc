@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mknlx/edition.h"
+#include "mknlx/test_lists.h"
 #include "tests/test_support.h"
 
 #include <algorithm>
@@ -83,19 +85,13 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   fs::create_directories(work / "out");
   write_file(work / "a.txt", "Zone,2\n,1\n");
   write_file(work / "b.txt", "Zone,1\nHost,10\n");
-  write_file(work / "c.txt", ";only a comment\n");
 
-  const run_result r = run_mknlx(work, {"a.txt", "-o", "out/INDEX.NLX", "b.txt", "c.txt"});
+  const run_result r = run_mknlx(work, {"a.txt", "-o", "out/INDEX.NLX", "b.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "mknlx: wrote out/INDEX.NLX: 2 zones, 1 net, 1 node, 0 lines skipped\n");
   EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
   EXPECT_EQ(dir_entries(work / "out"), std::vector<std::string>{"INDEX.NLX"});
-
-  const run_result empty = run_mknlx(work, {"c.txt"});
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.err, "mknlx: wrote NODELIST.NLX: 0 zones, 0 nets, 0 nodes, 0 lines skipped\n");
-  EXPECT_EQ(read_file(work / "NODELIST.NLX"), "");
 }
 
 TEST(Mknlx, ListRoundTrip) {
@@ -127,35 +123,104 @@ TEST(Mknlx, ListRoundTrip) {
   EXPECT_EQ(missing.err, "mknlx: cannot open none.nlx: No such file or directory\n");
 }
 
-TEST(Mknlx, FailedRunLeavesOldIndexAndNoTemporaryFile) {
+// Every way a run can go wrong: status 1, the old index byte for byte,
+// no file added or changed, no temporary file left.
+TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
   struct failing_run {
     std::vector<std::string> args;
     std::string err;
   };
+  const std::string no_zone =
+      ": no Zone line compiled; not a nodelist (empty, comments only, binary data, an index, or "
+      "packed in a way mknlx cannot read) (no index written)\n";
   const failing_run runs[] = {
       {{"good.txt", "missing.txt"},
-       "mknlx: cannot open missing.txt: No such file or directory (no index written)\n"},
+       "mknlx: missing.txt: no such file, and no edition missing.txt.nnn or missing.txt.Znn "
+       "with a dated first line beside it (no index written)\n"},
       {{"sub"}, "mknlx: cannot read sub: Is a directory (no index written)\n"},
       {{"-o", "nodir/NODELIST.NLX", "good.txt"},
        "mknlx: cannot create a temporary file for nodir/NODELIST.NLX: "
        "No such file or directory (no index written)\n"},
-      {{"-o", "sub", "good.txt"}, "mknlx: cannot write sub: Is a directory (no index written)\n"},
+      // Nothing compiles.
+      {{"empty.txt"}, "mknlx: empty.txt" + no_zone},
+      {{"comments.txt"}, "mknlx: comments.txt" + no_zone},
+      {{"good.txt", "binary.dat"}, "mknlx: binary.dat" + no_zone},
+      {{"-o", "other.nlx", "NODELIST.NLX"}, "mknlx: NODELIST.NLX" + no_zone},
+      {{"broken.gz"},
+       "mknlx: broken.gz: cannot read the archive: truncated gzip input (no index written)\n"},
+      {{"two.zip"},
+       "mknlx: two.zip: the archive holds more than one file (NODELIST.002, README), not one "
+       "nodelist (no index written)\n"},
+      // Far fewer nodes than the index it would replace.
+      {{"small.txt"},
+       "mknlx: the new index would list 2 nodes, fewer than half of the 10 in NODELIST.NLX; "
+       "--force writes it (no index written)\n"},
+      // -o names something else than a regular file or a new name, or an input.
+      {{"-o", "sub", "good.txt"}, "mknlx: sub is not a regular file (no index written)\n"},
+      {{"-o", "/dev/null", "good.txt"},
+       "mknlx: /dev/null is not a regular file (no index written)\n"},
+      {{"-o", "good.txt", "good.txt"},
+       "mknlx: good.txt is one of the inputs (good.txt) (no index written)\n"},
+      {{"-o", "alias.txt", "good.txt"},
+       "mknlx: alias.txt is one of the inputs (good.txt) (no index written)\n"},
+      {{"NODELIST.NLX"}, "mknlx: NODELIST.NLX is one of the inputs (NODELIST.NLX) (no index written)\n"},
+      // CRC, archive formats, nodediffs without a base name.
+      {{"badcrc.txt"},
+       "mknlx: badcrc.txt: CRC mismatch, 12345 in its first line, " + std::to_string(0) +
+           " computed (no index written)\n"},
+      {{"list.a02"},
+       "mknlx: list.a02: an ARC archive, which mknlx does not read; unpack it with nomarch "
+       "(Debian package nomarch) or arc (package arc) (no index written)\n"},
+      {{"list.j02"},
+       "mknlx: list.j02: an ARJ archive, which mknlx does not read; unpack it with arj (Debian "
+       "package arj) (no index written)\n"},
+      {{"--diff", "NODEDIFF", "good.txt"},
+       "mknlx: --diff goes with a base name (a LIST that names no file) (no index written)\n"},
   };
+  std::string good = "Zone,1\n";
+  for (int n = 1; n <= 9; ++n)
+    good += "," + std::to_string(n) + "\n";
+  const std::string old_index = le_words({0xFFFF, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   for (const failing_run& run : runs) {
     temp_dir tmp;
     const fs::path work = fs::path(tmp.path) / "work";
     fs::create_directories(work / "sub");
-    write_file(work / "good.txt", "Zone,1\n,2\n");
-    write_file(work / "NODELIST.NLX", "old index");
+    write_file(work / "good.txt", good);
+    fs::create_hard_link(work / "good.txt", work / "alias.txt");
+    write_file(work / "small.txt", "Zone,1\n,1\n");
+    write_file(work / "empty.txt", "");
+    write_file(work / "comments.txt", ";A comment\r\n;S and another\r\n\x1A");
+    write_file(work / "binary.dat", std::string("\x00\x01\x02\xFF\xFE\n\x80\x81", 8));
+    write_file(work / "broken.gz", std::string("\x1F\x8B\x08\x00garbage", 12));
+    write_file(work / "two.zip", packed({{"NODELIST.002", good}, {"README", "x"}}, "zip"));
+    // The CRC of an empty body is 0: the first line claims another.
+    write_file(work / "badcrc.txt", ";A FidoNet Nodelist for Friday, January 2, 2026 : 12345\r\n");
+    write_file(work / "list.a02", std::string("\x1A\x08NODELIST.002") + std::string(40, '\0'));
+    write_file(work / "list.j02", std::string("\x60\xEA") + std::string(40, '\x01'));
+    write_file(work / "NODELIST.NLX", old_index);
     const std::vector<std::string> before = dir_entries(work);
 
     const run_result r = run_mknlx(work, run.args);
     EXPECT_EQ(r.status, 1) << run.err;
     EXPECT_EQ(r.err, run.err);
-    EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index") << run.err;
+    EXPECT_EQ(read_file(work / "NODELIST.NLX"), old_index) << run.err;
     EXPECT_EQ(dir_entries(work), before) << run.err;
     EXPECT_TRUE(fs::is_empty(work / "sub")) << run.err;
   }
+}
+
+TEST(Mknlx, ForceWritesAnIndexWithFewerNodes) {
+  temp_dir tmp;
+  const fs::path work = fs::path(tmp.path) / "work";
+  fs::create_directory(work);
+  write_file(work / "small.txt", "Zone,1\n,1\n");
+  write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1, 1, 2, 3, 4}));
+  const run_result r = run_mknlx(work, {"--force", "small.txt"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), le_words({0xFFFF, 1, 1}));
+  // Exactly half is not fewer than half.
+  write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1, 1, 2, 3}));
+  EXPECT_EQ(run_mknlx(work, {"small.txt"}).status, 0);
 }
 
 TEST(Mknlx, ReplacesIndexByRenameSoOpenReadersKeepTheOldOne) {
@@ -185,7 +250,7 @@ TEST(Mknlx, UsageAndBadOptions) {
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(
-      help.out.starts_with("usage: mknlx [-o FILE] NODELIST...\n"
+      help.out.starts_with("usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
                            "       mknlx --list [FILE]\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
@@ -197,13 +262,13 @@ TEST(Mknlx, UsageAndBadOptions) {
     std::string message;  // the line before the usage text, if any
   };
   const usage_case cases[] = {
-      {{}, ""},
       {{"-x", "a.txt"}, "mknlx: unknown option -x\n"},
       {{"--lsit"}, "mknlx: unknown option --lsit\n"},
       {{"a.txt", "-o"}, "mknlx: option -o needs a file name\n"},
-      {{"-o", "x.nlx"}, "mknlx: no nodelist given\n"},
+      {{"a.txt", "--diff"}, "mknlx: option --diff needs a base name\n"},
       {{"--list", "a.nlx", "b.nlx"}, "mknlx: --list reads one index file\n"},
-      {{"--list", "-o", "x.nlx"}, "mknlx: -o does not go with --list\n"},
+      {{"--list", "-o", "x.nlx"}, "mknlx: --list takes no other option\n"},
+      {{"--list", "--force"}, "mknlx: --list takes no other option\n"},
   };
   for (const usage_case& c : cases) {
     const run_result r = run_mknlx(work, c.args);
@@ -212,6 +277,289 @@ TEST(Mknlx, UsageAndBadOptions) {
     EXPECT_EQ(r.err, c.message + usage);
   }
   EXPECT_EQ(dir_entries(work), std::vector<std::string>{"a.txt"});
+}
+
+// Three weekly editions across the year end, and the diffs between them.
+const std::string DAY_360 = ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360";
+const std::string DAY_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+const std::string DAY_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
+const std::string BODY_360 =
+    "Zone,1,North_America,Somewhere,Coord,1-1-1,9600\r\n"
+    "Host,100,Net_100,Somewhere,Coord,1-1-2,9600\r\n"
+    ",1,Node_1,Somewhere,Sysop,1-1-3,9600\r\n"
+    ",2,Node_2,Somewhere,Sysop,1-1-4,9600\r\n";
+const std::string BODY_002 =
+    "Zone,1,North_America,Somewhere,Coord,1-1-1,9600\r\n"
+    "Host,100,Net_100,Somewhere,Coord,1-1-2,9600\r\n"
+    ",1,Node_1,Somewhere,Sysop,1-1-3,9600\r\n"
+    ",3,Node_3,Somewhere,Sysop,1-1-5,9600\r\n";
+const std::string BODY_009 = BODY_002 +
+                             "Host,200,Net_200,Somewhere,Coord,1-2-1,9600\r\n"
+                             ",5,Node_5,Somewhere,Sysop,1-2-2,9600\r\n";
+const std::string EDITION_360 = edition_text(DAY_360, BODY_360);
+const std::string EDITION_002 = edition_text(DAY_002, BODY_002);
+const std::string EDITION_009 = edition_text(DAY_009, BODY_009);
+
+std::string first_line_of(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
+
+// 360 -> 002: the new first line, ,2 out and ,3 in.
+const std::string DIFF_002 = first_line_of(EDITION_360) + "D1\r\nA1\r\n" +
+                             first_line_of(EDITION_002) +
+                             "C3\r\nD1\r\nA1\r\n,3,Node_3,Somewhere,Sysop,1-1-5,9600\r\n\x1A";
+// 002 -> 009: the new first line and net 200 at the end.
+const std::string DIFF_009 = first_line_of(EDITION_002) + "D1\r\nA1\r\n" +
+                             first_line_of(EDITION_009) +
+                             "C4\r\nA2\r\nHost,200,Net_200,Somewhere,Coord,1-2-1,9600\r\n"
+                             ",5,Node_5,Somewhere,Sysop,1-2-2,9600\r\n\x1A";
+
+const std::string LISTING_002 = "1:1/0\n1:100/0\n1:100/1\n1:100/3\n";
+const std::string LISTING_009 = LISTING_002 + "1:200/0\n1:200/5\n";
+
+fs::path fresh_work_dir(const temp_dir& tmp) {
+  const fs::path work = fs::path(tmp.path) / "work";
+  fs::create_directory(work);
+  return work;
+}
+
+TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.360", EDITION_360);
+  write_file(work / "nodelist.z02", packed({{"NODELIST.002", EDITION_002}}, "zip"));
+
+  // No LIST: the base name NODELIST; day 002 of 2026 is newer than 360.
+  const run_result r = run_mknlx(work, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "mknlx: wrote NODELIST.NLX: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
+
+  // The same files named one by one: never merged.
+  fs::remove(work / "NODELIST.NLX");
+  const run_result named = run_mknlx(work, {"NODELIST.360", "nodelist.z02"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err,
+            "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
+            "editions of one list are never merged)\n"
+            "mknlx: wrote NODELIST.NLX: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
+  EXPECT_EQ(dir_entries(work),
+            (std::vector<std::string>{"NODELIST.360", "NODELIST.NLX", "nodelist.z02"}));
+}
+
+TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  fs::create_directory(work / "lists");
+  write_file(work / "lists/NODELIST.002", EDITION_002);
+  write_file(work / "lists/NODELIST.TXT", "not an edition");
+  // An edition without a date in its first line is none.
+  write_file(work / "lists/NODELIST.100", "Zone,1\n,1\n");
+  const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
+            "edition\n"
+            "mknlx: wrote lists/x.nlx: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+  EXPECT_EQ(run_mknlx(work, {"--list", "lists/x.nlx"}).out, LISTING_002);
+}
+
+TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.360", EDITION_360);
+  write_file(work / "NODEDIFF.002", DIFF_002);
+  write_file(work / "nodediff.z09", packed({{"NODEDIFF.009", DIFF_009}}, "zip"));
+  // A diff that fits no edition (an old one, already applied) is left alone.
+  const std::string stale = ";A FidoNet Nodelist for Friday, December 19, 2025 : 1\r\nC9\r\n";
+  write_file(work / "NODEDIFF.353", stale);
+
+  const run_result r = run_mknlx(work, {});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "mknlx: wrote NODELIST.009 from NODELIST.360 and NODEDIFF.002, nodediff.z09\n"
+            "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n");
+  EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+  EXPECT_EQ(read_file(work / "NODELIST.360"), EDITION_360);  // the old edition stays
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_009);
+  EXPECT_EQ(dir_entries(work),
+            (std::vector<std::string>{"NODEDIFF.002", "NODEDIFF.353", "NODELIST.009",
+                                      "NODELIST.360", "NODELIST.NLX", "nodediff.z09"}));
+
+  // Next week: NODELIST.009 is the newest, no diff fits it; nothing new.
+  const run_result again = run_mknlx(work, {});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n");
+}
+
+TEST(MknlxDiffs, DiffsFromAnotherBase) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  fs::create_directory(work / "in");
+  write_file(work / "NODELIST.002", EDITION_002);
+  write_file(work / "in/FIDODIFF.009", DIFF_009);
+  write_file(work / "NODEDIFF.009", "not used");
+  const run_result r = run_mknlx(work, {"--diff", "in/FIDODIFF", "NODELIST"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+}
+
+TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.002", EDITION_002);
+  // Node 5 where the CRC was computed over node 6.
+  std::string bad = DIFF_009;
+  bad.replace(bad.find(",5,Node_5"), 9, ",6,Node_6");
+  write_file(work / "NODEDIFF.009", bad);
+  write_file(work / "NODELIST.NLX", "old index");
+  const std::vector<std::string> before = dir_entries(work);
+
+  const run_result r = run_mknlx(work, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("mknlx: NODEDIFF.009: the edition it makes from NODELIST.002 "
+                                "fails its CRC ("))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("); nothing of it is written (no index written)\n")) << r.err;
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
+  EXPECT_EQ(dir_entries(work), before);
+
+  // A diff that does not fit the edition's lines is refused the same way.
+  write_file(work / "NODEDIFF.009", first_line_of(EDITION_002) + "C2\r\n");
+  const run_result short_diff = run_mknlx(work, {});
+  EXPECT_EQ(short_diff.status, 1);
+  EXPECT_EQ(short_diff.err,
+            "mknlx: NODEDIFF.009: ends before the end of the old edition (line 3) (no index "
+            "written)\n");
+  EXPECT_EQ(dir_entries(work), before);
+}
+
+TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.002", EDITION_002);
+  write_file(work / "NODEDIFF.J09", std::string("\x60\xEA") + std::string(40, '\x01'));
+  const run_result r = run_mknlx(work, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "mknlx: NODEDIFF.J09: an ARJ archive, which mknlx does not read; unpack it with arj "
+            "(Debian package arj) (no index written)\n");
+  // Unpacked beside it (arj e NODEDIFF.J09): the text is used.
+  write_file(work / "NODEDIFF.009", DIFF_009);
+  const run_result unpacked = run_mknlx(work, {});
+  EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+}
+
+TEST(MknlxCrc, CheckedUnlessNoCrc) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  std::string edited = EDITION_002;  // an operator's edit after publication
+  edited.replace(edited.find(",3,Node_3"), 9, ",4,Node_4");
+  write_file(work / "NODELIST.002", edited);
+  const std::string computed = std::to_string(nodelist_crc(edited));
+  const run_result r = run_mknlx(work, {"NODELIST.002"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mknlx: NODELIST.002: CRC mismatch, " +
+                       std::to_string(read_edition_header(first_line(EDITION_002)).crc) + " in its first line, " +
+                       computed + " computed (no index written)\n");
+  EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
+
+  const run_result forced = run_mknlx(work, {"--no-crc", "NODELIST.002"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, "1:1/0\n1:100/0\n1:100/1\n1:100/4\n");
+}
+
+TEST(Mknlx, MessagesAreMaskedOnATerminal) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "x.txt", "Zone,1\n\x1B]0;owned\x07,5\n,6\n");
+  run_options options;
+  options.cwd = work.string();
+  options.terminal = true;
+  const run_result r = run_program({MKNLX_PATH, "x.txt"}, options);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.terminal.find("x.txt:2: unknown keyword \"?]0;owned?\""), std::string::npos)
+      << r.terminal;
+  EXPECT_EQ(r.terminal.find('\x1B'), std::string::npos);
+}
+
+TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {
+  struct list_case {
+    std::string bytes;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const list_case cases[] = {
+      {le_words({0xFFFF, 1, 5, 0xFFFE}), 0, "1:1/0\n1:1/5\n",
+       "mknlx: x.nlx: ends with a net marker without its number\n"},
+      {le_words({0xFFFF, 1, 5, 0xFFFF}), 0, "1:1/0\n1:1/5\n",
+       "mknlx: x.nlx: ends with a zone marker without its number\n"},
+      {le_words({0xFFFF, 2, 1, 0xFFFF, 1, 4}), 2, "2:2/0\n2:2/1\n1:1/0\n1:1/4\n",
+       "mknlx: x.nlx: zone 1 comes after zone 2; nodechk stops at the first zone above the one it "
+       "looks for and misses what follows\n"},
+      {"", 0, "", ""},
+  };
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  for (const list_case& c : cases) {
+    write_file(work / "x.nlx", c.bytes);
+    const run_result r = run_mknlx(work, {"--list", "x.nlx"});
+    EXPECT_EQ(r.status, c.status) << c.err;
+    EXPECT_EQ(r.out, c.out) << c.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+  fs::create_directory(work / "dir.nlx");
+  const run_result dir = run_mknlx(work, {"--list", "dir.nlx"});
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_EQ(dir.err, "mknlx: cannot read dir.nlx: Is a directory\n");
+}
+
+TEST(MknlxList, StreamsALargeIndex) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  std::vector<unsigned> words = {0xFFFF, 3};
+  for (unsigned n = 1; n <= 100000; ++n)
+    words.push_back(n % 60000 + 1);
+  write_file(work / "big.nlx", le_words(words));
+  const run_result r = run_mknlx(work, {"--list", "big.nlx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100001);
+  EXPECT_TRUE(r.out.ends_with("\n3:3/40001\n")) << r.out.substr(r.out.size() - 30);
+}
+
+// Output that cannot be written: a message and status 1.
+TEST(Mknlx, StandardOutputThatCannotBeWritten) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1, 5}));
+  struct write_case {
+    std::string redirect;
+    std::string option;
+    std::string err;
+  };
+  const write_case cases[] = {
+      {">/dev/full", "--help", "mknlx: cannot write the usage text: No space left on device\n"},
+      {">&-", "--help", "mknlx: cannot write the usage text: Bad file descriptor\n"},
+      {">/dev/full", "--version", "mknlx: cannot write the version: No space left on device\n"},
+      {">/dev/full", "--list", "mknlx: cannot write the listing: No space left on device\n"},
+      {">&-", "--list", "mknlx: cannot write the listing: Bad file descriptor\n"},
+  };
+  for (const write_case& c : cases) {
+    run_options options;
+    options.cwd = work.string();
+    const run_result r =
+        run_program({"/bin/sh", "-c", "exec \"$0\" " + c.option + " " + c.redirect, MKNLX_PATH},
+                    options);
+    EXPECT_EQ(r.status, 1) << c.option << c.redirect;
+    EXPECT_EQ(r.err, c.err);
+  }
+  const run_result version = run_mknlx(work, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("mknlx (gateway-tools) ")) << version.out;
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

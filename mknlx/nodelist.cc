@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/ascii.h"
+
 namespace {
 
 // What a nodelist keyword makes of its entry.
@@ -14,18 +16,37 @@ enum class entry_kind {
   point,  // a point of some boss; the index has no points
 };
 
+// Where an entry stands in the nodelist's tree.  A refused line of one of
+// the first three levels takes the entries below it along, up to the next
+// good line of its level or above.
+enum level { ZONE_LEVEL = 1, REGION_LEVEL = 2, HOST_LEVEL = 3, NODE_LEVEL = 4 };
+
 struct keyword_entry {
   std::string_view keyword;
   entry_kind kind;
   std::string_view name;  // how messages call the entry
+  int level;
 };
 
 constexpr keyword_entry KEYWORDS[] = {
-    {"Zone", entry_kind::zone, "Zone"}, {"Region", entry_kind::net, "Region"},
-    {"Host", entry_kind::net, "Host"},  {"Hub", entry_kind::node, "Hub"},
-    {"Pvt", entry_kind::node, "Pvt"},   {"Hold", entry_kind::node, "Hold"},
-    {"Down", entry_kind::node, "Down"}, {"", entry_kind::node, "node"},
-    {"Boss", entry_kind::boss, "Boss"}, {"Point", entry_kind::point, "Point"},
+    {"Zone", entry_kind::zone, "Zone", ZONE_LEVEL},
+    {"Region", entry_kind::net, "Region", REGION_LEVEL},
+    {"Host", entry_kind::net, "Host", HOST_LEVEL},
+    {"Hub", entry_kind::node, "Hub", NODE_LEVEL},
+    {"Pvt", entry_kind::node, "Pvt", NODE_LEVEL},
+    {"Hold", entry_kind::node, "Hold", NODE_LEVEL},
+    {"Down", entry_kind::node, "Down", NODE_LEVEL},
+    {"", entry_kind::node, "node", NODE_LEVEL},
+    {"Boss", entry_kind::boss, "Boss", NODE_LEVEL},
+    {"Point", entry_kind::point, "Point", NODE_LEVEL},
+};
+
+// What the message of a refused line adds for each level.
+constexpr std::string_view DROP_NOTES[] = {
+    "",
+    "; the entries below it are left out up to the next Zone line",
+    "; the entries below it are left out up to the next Zone or Region line",
+    "; the entries below it are left out up to the next Zone, Region or Host line",
 };
 
 // Longest stretch of a bad field that a message repeats.
@@ -39,6 +60,8 @@ struct file_state {
   unsigned long line = 0;
   bool in_zone = false;    // a Zone line has been compiled in this file
   bool in_points = false;  // inside a Boss section, until Zone/Region/Host
+  // The level of a refused line whose entries are being left out, or 0.
+  int dropping = 0;
   nodelist_index* index = nullptr;
 };
 
@@ -54,35 +77,18 @@ std::string_view trim_blanks(std::string_view s) {
   return s;
 }
 
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Real nodelists spell keywords "Zone", "Host"...; any case is accepted.
-bool same_keyword(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i]))
-      return false;
-  return true;
-}
-
 const keyword_entry* find_keyword(std::string_view keyword) {
   for (const keyword_entry& k : KEYWORDS)
-    if (same_keyword(k.keyword, keyword))
+    if (equal_ignoring_case(k.keyword, keyword))
       return &k;
   return nullptr;
 }
 
-// A field as a message shows it: control bytes as '?' so that a stray
-// escape sequence cannot reach the terminal, long fields cut short.
+// A field as a message repeats it: long fields cut short.  Its bytes are
+// masked where the message is shown.
 std::string shown_field(std::string_view field) {
-  std::string shown;
-  for (char c : field.substr(0, SHOWN_FIELD_MAX)) {
-    const auto byte = static_cast<unsigned char>(c);
-    shown += (byte < 0x20 || byte == 0x7F) ? '?' : c;
-  }
+  std::string shown(field.substr(0, SHOWN_FIELD_MAX));
   if (field.size() > SHOWN_FIELD_MAX)
     shown += "...";
   return shown;
@@ -120,26 +126,34 @@ number_check read_number(std::string_view field, std::uint16_t* number) {
 }
 
 // Reports a number field that read_number refused; true if it did.
+// A refused Zone, Region or Host line also starts leaving out the entries
+// below it (a line refused while that goes on can only widen it).
 bool refuse_number(file_state* state, number_check check, const keyword_entry* entry,
                    std::string_view field) {
   std::string what(entry->name);
+  line_fault fault = line_fault::missing_number;
   switch (check) {
     case number_check::ok:
       return false;
     case number_check::missing:
       what += " entry without a number";
-      skip_line(state, line_fault::missing_number, what);
-      return true;
+      break;
     case number_check::not_decimal:
       what += " number \"" + shown_field(field) + "\" is not a decimal number";
-      skip_line(state, line_fault::bad_number, what);
-      return true;
+      fault = line_fault::bad_number;
+      break;
     case number_check::too_large:
       what += " number " + shown_field(field) + " is above 65535";
-      skip_line(state, line_fault::number_too_large, what);
-      return true;
+      fault = line_fault::number_too_large;
+      break;
   }
-  return false;
+  if (entry->level < NODE_LEVEL && state->in_zone) {
+    what += DROP_NOTES[entry->level];
+    if (state->dropping == 0 || entry->level < state->dropping)
+      state->dropping = entry->level;
+  }
+  skip_line(state, fault, what);
+  return true;
 }
 
 void append_word(file_state* state, std::uint16_t word) {
@@ -229,6 +243,15 @@ void compile_line(file_state* state, std::string_view line) {
   std::uint16_t number = 0;
   if (refuse_number(state, read_number(number_field, &number), entry, number_field))
     return;
+  if (state->dropping != 0) {
+    if (entry->level <= state->dropping) {
+      state->dropping = 0;
+    } else if (entry->kind != entry_kind::node || number < NLX_NET_MARKER) {
+      ++state->index->dropped;
+      return;
+    }
+    // else a node that cannot be indexed anyway: reported as such below
+  }
   compile_entry(state, entry, number);
 }
 
@@ -245,8 +268,8 @@ void compile_nodelist(std::string_view file_name, std::string_view text, nodelis
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
     ++state.line;
     compile_line(&state, line);
   }
@@ -275,36 +298,61 @@ std::string index_file_bytes(const std::vector<std::uint16_t>& words) {
   return bytes;
 }
 
-namespace {
-
-bool take_word(std::string_view* bytes, std::uint16_t* word) {
-  if (bytes->size() < 2)
-    return false;
-  const auto low = static_cast<unsigned char>((*bytes)[0]);
-  const auto high = static_cast<unsigned char>((*bytes)[1]);
-  *word = static_cast<std::uint16_t>(low | (high << 8));
-  bytes->remove_prefix(2);
-  return true;
+void read_index_piece(index_reader* reader, std::string_view bytes,
+                      std::vector<listed_node>* nodes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  unsigned char pair[2];
+  nlx_entry entry{};
+  for (;;) {
+    const unsigned char* word = nullptr;
+    if (reader->has_carry) {
+      if (left == 0)
+        return;
+      pair[0] = reader->carry;
+      pair[1] = *p++;
+      --left;
+      reader->has_carry = false;
+      word = pair;
+    } else if (left >= 2) {
+      word = p;
+      p += 2;
+      left -= 2;
+    } else {
+      if (left == 1) {
+        reader->carry = *p;
+        reader->has_carry = true;
+      }
+      return;
+    }
+    const bool zone_number = reader->cursor.pending_marker == NLX_ZONE_MARKER;
+    if (!nlx_take_word(&reader->cursor, nlx_word_at(word), &entry))
+      continue;
+    if (zone_number) {
+      if (reader->zone_seen && entry.zone < reader->last_zone && !reader->zones_decrease) {
+        reader->zones_decrease = true;
+        reader->zone_before = reader->last_zone;
+        reader->zone_after = entry.zone;
+      }
+      reader->zone_seen = true;
+      reader->last_zone = entry.zone;
+    }
+    ++reader->entries;
+    if (nodes != nullptr)
+      nodes->push_back(entry);
+  }
 }
 
-}  // namespace
+index_end index_reader_end(const index_reader* reader) {
+  if (reader->cursor.pending_marker == NLX_ZONE_MARKER)
+    return index_end::zone_marker_without_number;
+  if (reader->cursor.pending_marker == NLX_NET_MARKER)
+    return index_end::net_marker_without_number;
+  return reader->has_carry ? index_end::odd_byte : index_end::clean;
+}
 
 index_end list_index_nodes(std::string_view bytes, std::vector<listed_node>* nodes) {
-  std::uint16_t zone = 0;
-  std::uint16_t net = 0;
-  std::uint16_t word = 0;
-  while (take_word(&bytes, &word)) {
-    if (word == NLX_ZONE_MARKER) {
-      if (!take_word(&bytes, &zone))
-        return index_end::zone_marker_without_number;
-      net = zone;
-      word = 0;
-    } else if (word == NLX_NET_MARKER) {
-      if (!take_word(&bytes, &net))
-        return index_end::net_marker_without_number;
-      word = 0;
-    }
-    nodes->push_back(listed_node{zone, net, word});
-  }
-  return bytes.empty() ? index_end::clean : index_end::odd_byte;
+  index_reader reader;
+  read_index_piece(&reader, bytes, nodes);
+  return index_reader_end(&reader);
 }

@@ -1,14 +1,11 @@
 // Compiling FidoNet nodelists into the binary index NODELIST.NLX, and
 // reading such an index back as a list of nodes.
 //
-// The index is a flat run of 16-bit little-endian words:
-//   0xFFFF Z   zone marker: zone := Z, net := Z, lists Z:Z/0
-//   0xFFFE N   net marker:  net := N, lists zone:N/0
-//   n          node word (below 0xFFFE): lists zone:net/n
-// A reader gives up at the first zone marker above the zone it looks for,
-// so zone blocks must be written in increasing zone order.  The compiler
-// keeps every Zone line's block in input order and sorts the blocks
-// (stably) only when the index is assembled.
+// The index format is defined in nlx/nlx_format.h.  A reader gives up at
+// the first zone marker above the zone it looks for, so zone blocks must
+// be written in increasing zone order.  The compiler keeps every Zone
+// line's block in input order and sorts the blocks (stably) only when the
+// index is assembled.
 #ifndef MKNLX_NODELIST_H
 #define MKNLX_NODELIST_H
 
@@ -18,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-constexpr std::uint16_t NLX_ZONE_MARKER = 0xFFFF;
-constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
+#include "nlx/nlx_format.h"
 
 // Why a nodelist line was left out of the index.
 enum class line_fault {
@@ -34,7 +30,9 @@ enum class line_fault {
 struct skipped_line {
   unsigned long line;  // 1-based line number in its file
   line_fault fault;
-  std::string message;  // "FILE:LINE: what is wrong", no line end
+  // "FILE:LINE: what is wrong", no line end.  It repeats bytes of the
+  // input as they are; whoever shows it masks them for a terminal.
+  std::string message;
 };
 
 // One Zone line's share of the index: its marker, its number and every
@@ -53,11 +51,17 @@ struct nodelist_index {
   unsigned long zones = 0;  // zone markers
   unsigned long nets = 0;   // net markers
   unsigned long nodes = 0;  // node words
+  // Good entries left out because they stand below a refused Zone, Region
+  // or Host line (they would be filed under the wrong zone or net).
+  unsigned long dropped = 0;
 };
 
 // Compiles one nodelist file's text into *index.  file_name is used only
 // in the messages of skipped lines.  Each file starts afresh: its entries
-// need a Zone line of their own before them.
+// need a Zone line of their own before them.  Lines end in LF, CR LF or
+// CR CR LF; a Ctrl-Z ends the file.  A refused Zone, Region or Host line
+// also leaves out the entries below it, up to the next good line of that
+// level or above (Zone above Region above Host).
 void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index);
 
 // The index's words with the zone blocks in increasing zone order; blocks
@@ -67,13 +71,8 @@ std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index);
 // The words as the bytes of an index file, low byte first.
 std::string index_file_bytes(const std::vector<std::uint16_t>& words);
 
-struct listed_node {
-  std::uint16_t zone;
-  std::uint16_t net;
-  std::uint16_t node;
-
-  bool operator==(const listed_node&) const = default;
-};
+// A node that an index lists.
+using listed_node = nlx_entry;
 
 // How the reading of an index file came to its end.
 enum class index_end {
@@ -82,6 +81,27 @@ enum class index_end {
   zone_marker_without_number,
   net_marker_without_number,
 };
+
+// Reading an index file piece by piece, as the lookup reads it.
+struct index_reader {
+  nlx_cursor cursor;
+  bool has_carry = false;  // the last piece ended in the middle of a word
+  unsigned char carry = 0;
+  unsigned long entries = 0;  // listed so far
+  bool zone_seen = false;
+  std::uint16_t last_zone = 0;  // of the last zone marker
+  // The first zone marker below the one before it, if any.
+  bool zones_decrease = false;
+  std::uint16_t zone_before = 0;
+  std::uint16_t zone_after = 0;
+};
+
+// Reads the next piece of the file and appends the nodes it completes to
+// *nodes (when nodes is not null).
+void read_index_piece(index_reader* reader, std::string_view bytes, std::vector<listed_node>* nodes);
+
+// How the file read so far ends.
+index_end index_reader_end(const index_reader* reader);
 
 // Reads index file bytes as the lookup does and appends every node that
 // they list, in file order, to *nodes.

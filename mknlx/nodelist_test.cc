@@ -84,33 +84,56 @@ TEST(CompileNodelist, BadLineMessages) {
   struct bad_line {
     std::string_view text;  // follows a Zone line, so it is line 2
     std::string_view message;
+    bool drops;  // a refused Zone, Region or Host line: the ",9" below goes too
   };
   const bad_line cases[] = {
-      {"Hots,5,x", "f.txt:2: unknown keyword \"Hots\""},
-      {"\x1B[2J,5", "f.txt:2: unknown keyword \"?[2J\""},
+      {"Hots,5,x", "f.txt:2: unknown keyword \"Hots\"", false},
+      // The message keeps the bytes; they are masked where it is shown.
+      {"\x1B[2J,5", "f.txt:2: unknown keyword \"\x1B[2J\"", false},
       {"Averyveryveryveryverylongkeywordthatgoeson,5",
-       "f.txt:2: unknown keyword \"Averyveryveryveryverylongkeyword...\""},
-      {"Ho\x7fst,5", "f.txt:2: unknown keyword \"Ho?st\""},
-      {"Ho st,5", "f.txt:2: unknown keyword \"Ho st\""},
+       "f.txt:2: unknown keyword \"Averyveryveryveryverylongkeyword...\"", false},
+      {"Ho\x7fst,5", "f.txt:2: unknown keyword \"Ho\x7fst\"", false},
+      {"Ho st,5", "f.txt:2: unknown keyword \"Ho st\"", false},
       {"Averyveryveryveryverylongkeyword,5",
-       "f.txt:2: unknown keyword \"Averyveryveryveryverylongkeyword\""},
-      {"Hub,,x", "f.txt:2: Hub entry without a number"},
-      {"Host", "f.txt:2: Host entry without a number"},
-      {",12a,x", "f.txt:2: node number \"12a\" is not a decimal number"},
-      {"Zone,-1", "f.txt:2: Zone number \"-1\" is not a decimal number"},
-      {"Down,+7", "f.txt:2: Down number \"+7\" is not a decimal number"},
-      {"Region,70000", "f.txt:2: Region number 70000 is above 65535"},
-      {",99999999999999999999", "f.txt:2: node number 99999999999999999999 is above 65535"},
+       "f.txt:2: unknown keyword \"Averyveryveryveryverylongkeyword\"", false},
+      {"Hub,,x", "f.txt:2: Hub entry without a number", false},
+      {"Host",
+       "f.txt:2: Host entry without a number; the entries below it are left out up to the next "
+       "Zone, Region or Host line",
+       true},
+      {"Host,123x",
+       "f.txt:2: Host number \"123x\" is not a decimal number; the entries below it are left out "
+       "up to the next Zone, Region or Host line",
+       true},
+      {",12a,x", "f.txt:2: node number \"12a\" is not a decimal number", false},
+      {"Zone,-1",
+       "f.txt:2: Zone number \"-1\" is not a decimal number; the entries below it are left out up "
+       "to the next Zone line",
+       true},
+      {"Zone,2\r\x01",
+       "f.txt:2: Zone number \"2\r\x01\" is not a decimal number; the entries below it are left "
+       "out up to the next Zone line",
+       true},
+      {"Down,+7", "f.txt:2: Down number \"+7\" is not a decimal number", false},
+      {"Region,70000",
+       "f.txt:2: Region number 70000 is above 65535; the entries below it are left out up to the "
+       "next Zone or Region line",
+       true},
+      {",99999999999999999999", "f.txt:2: node number 99999999999999999999 is above 65535", false},
       {"Pvt,65534",
-       "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)"},
+       "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)", false},
       {",65535",
-       "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)"},
+       "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)", false},
   };
   for (const bad_line& c : cases) {
     nodelist_index index;
     const std::string text = "Zone,1\n" + std::string(c.text) + "\n,9\n";
-    // The bad line is left out and the line after it still compiled.
-    EXPECT_EQ(compiled_words(text, &index), (std::vector<std::uint16_t>{0xFFFF, 1, 9})) << c.text;
+    // The bad line is left out; the line after it still compiled unless
+    // the bad line was the net or zone it belongs to.
+    const std::vector<std::uint16_t> expected =
+        c.drops ? std::vector<std::uint16_t>{0xFFFF, 1} : std::vector<std::uint16_t>{0xFFFF, 1, 9};
+    EXPECT_EQ(compiled_words(text, &index), expected) << c.text;
+    EXPECT_EQ(index.dropped, c.drops ? 1u : 0u) << c.text;
     ASSERT_EQ(index.skipped.size(), 1u) << c.text;
     EXPECT_EQ(index.skipped[0].message, c.message);
   }
@@ -179,6 +202,52 @@ TEST(CompileNodelist, FilesMergeInStableZoneOrder) {
   EXPECT_EQ(index.skipped[0].message, "b.txt:1: node entry before the first Zone line");
 }
 
+TEST(CompileNodelist, RefusedZoneRegionHostLeaveOutTheEntriesBelow) {
+  // Each refused line takes the entries below it along, up to the next
+  // good line of its level or above; a refused line inside a stretch that
+  // is being left out can only widen it.
+  const std::string_view text =
+      "Zone,1\n"
+      "Host,10\n"
+      ",1\n"
+      "Host,123x\n"  // 4: refused Host
+      ",2\n"         //    left out: would be filed under net 10
+      "Hub,3\n"      //    left out
+      "Host,20\n"    // 7: back
+      ",4\n"
+      "Region,5y\n"  // 9: refused Region
+      ",5\n"         //    left out
+      "Host,30\n"    //    a Host is below a Region: left out
+      ",6\n"         //    left out
+      "Region,7\n"   // 13: back
+      ",7\n"
+      "Zone,2x\n"    // 15: refused Zone
+      "Region,8\n"   //    left out
+      "Host,9q\n"    // 17: refused inside, still reported
+      ",8\n"         //    left out
+      "Boss,1:7/7\n"  //    a point section is left out as always
+      ",1\n"
+      "Zone,3\n"     // 21: back
+      ",9\n";
+  nodelist_index index;
+  EXPECT_EQ(compiled_words(text, &index),
+            (std::vector<std::uint16_t>{0xFFFF, 1, 0xFFFE, 10, 1, 0xFFFE, 20, 4, 0xFFFE, 7, 7,
+                                        0xFFFF, 3, 9}));
+  EXPECT_EQ(index.dropped, 7u);
+  std::vector<unsigned long> lines;
+  for (const skipped_line& s : index.skipped)
+    lines.push_back(s.line);
+  EXPECT_EQ(lines, (std::vector<unsigned long>{4, 9, 15, 17}));
+}
+
+TEST(CompileNodelist, LineEndsAndMinimalLines) {
+  // CR CR LF ends a line like CR LF; a line needs only keyword and number.
+  nodelist_index index;
+  EXPECT_EQ(compiled_words("Zone,2\r\r\nHost,5\r\n,7\r\r\r\nZone,3\n,1", &index),
+            (std::vector<std::uint16_t>{0xFFFF, 2, 0xFFFE, 5, 7, 0xFFFF, 3, 1}));
+  EXPECT_TRUE(index.skipped.empty());
+}
+
 TEST(IndexFileBytes, LowByteFirst) {
   EXPECT_EQ(index_file_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}),
             le_words({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
@@ -208,12 +277,40 @@ TEST(ListIndexNodes, ReadsAsTheLookupDoes) {
       {le_words({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
       {le_words({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
       {le_words({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
+      {le_words({0xFFFF, 1, 7, 0xFFFF}) + '\x02', {{1, 1, 0}, {1, 1, 7}},
+       index_end::zone_marker_without_number},
   };
   for (const list_case& c : cases) {
     std::vector<listed_node> nodes;
     EXPECT_EQ(list_index_nodes(c.bytes, &nodes), c.end) << ::testing::PrintToString(c.bytes);
     EXPECT_EQ(nodes, c.nodes) << ::testing::PrintToString(c.bytes);
+
+    // Read in pieces of every size, as --list streams it: the same nodes.
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      index_reader reader;
+      std::vector<listed_node> streamed;
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+        read_index_piece(&reader, std::string_view(c.bytes).substr(at, piece), &streamed);
+      EXPECT_EQ(index_reader_end(&reader), c.end) << piece;
+      EXPECT_EQ(streamed, c.nodes) << piece;
+      EXPECT_EQ(reader.entries, c.nodes.size());
+    }
   }
+}
+
+TEST(IndexReader, NotesTheFirstZoneThatDecreases) {
+  index_reader reader;
+  read_index_piece(&reader, le_words({0xFFFF, 2, 0xFFFF, 2, 0xFFFF, 5, 0xFFFF, 3, 0xFFFF, 1}),
+                   nullptr);
+  EXPECT_TRUE(reader.zones_decrease);
+  EXPECT_EQ(reader.zone_before, 5);
+  EXPECT_EQ(reader.zone_after, 3);
+  EXPECT_EQ(reader.entries, 5u);
+
+  // A marker-valued net number is no zone marker.
+  index_reader nets;
+  read_index_piece(&nets, le_words({0xFFFF, 2, 0xFFFE, 0xFFFF, 0xFFFF, 2, 1}), nullptr);
+  EXPECT_FALSE(nets.zones_decrease);
 }
 
 TEST(ListIndexNodes, RoundTripGivesTheNodelistsNodes) {

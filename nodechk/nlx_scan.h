@@ -19,8 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::uint16_t NLX_ZONE_MARKER = 0xFFFF;
-constexpr std::uint16_t NLX_NET_MARKER = 0xFFFE;
+#include "nlx/nlx_format.h"  // the index format: markers and their numbers
 
 struct nlx_query {
   std::uint16_t zone;

@@ -1,0 +1,30 @@
+// Files that replace other files: the checks before the write, and the
+// write itself, done so that a reader sees the old file or the new one,
+// never half of one.
+#ifndef HOST_ATOMIC_FILE_H
+#define HOST_ATOMIC_FILE_H
+
+#include <string>
+#include <string_view>
+
+// What a path names, as far as a program that replaces it needs to know.
+enum class path_kind {
+  absent,   // nothing of that name (the directory may still be missing)
+  regular,  // a regular file (a symbolic link counts as what it points to)
+  other,    // a directory, a device, a FIFO, a socket
+  unknown,  // the host could not say (no permission to look, for one)
+};
+
+path_kind kind_of_path(const char* path);
+
+// True when both paths exist and name the same file (also through links).
+bool same_file(const char* a, const char* b);
+
+// Writes bytes into a temporary file beside path (".NAME.XXXXXX"), flushes
+// it to the disk and renames it over path; then the directory entry is
+// flushed too.  A new file gets the mode 0666 less the umask.  On any
+// failure the temporary file is removed, whatever was at path stays as it
+// was, and *error says why ("cannot write PATH: reason").
+bool write_file_atomically(const char* path, std::string_view bytes, std::string* error);
+
+#endif

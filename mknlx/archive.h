@@ -1,0 +1,27 @@
+// Nodelists as the network distributes them: packed into an archive
+// (NODELIST.Znn a zip, .Ann ARC, .Jnn ARJ, .Rnn RAR) or plain text.
+// Archives are told by their contents, not by their names, and read
+// through libarchive.
+#ifndef MKNLX_ARCHIVE_H
+#define MKNLX_ARCHIVE_H
+
+#include <string>
+#include <string_view>
+
+enum class unpack_result {
+  text,         // not packed: the bytes are the list itself
+  unpacked,     // an archive or a compressed file, now unpacked
+  unreadable,   // a packing mknlx does not read (ARC, ARJ); *error names it
+  failed,       // an archive that could not be read; *error says why
+};
+
+// True when the first bytes of a file are those of a packed file (an
+// archive or a compressed file, readable or not).
+bool looks_packed(std::string_view head);
+
+// Looks at the bytes of the file name: when they are an archive that holds
+// one file, or a compressed file, replaces them by that file's bytes.
+// *error is "NAME: what" on the last two results.
+unpack_result unpack_list(std::string_view name, std::string* bytes, std::string* error);
+
+#endif

@@ -1,0 +1,164 @@
+#include "mknlx/edition.h"
+
+#include <array>
+#include <cstddef>
+
+#include "host/ascii.h"
+
+namespace {
+
+constexpr char CTRL_Z = '\x1A';
+
+constexpr std::string_view MONTHS[] = {"January", "February", "March",     "April",
+                                       "May",     "June",     "July",      "August",
+                                       "September", "October", "November", "December"};
+
+constexpr int DAYS_BEFORE_MONTH[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+bool is_leap_year(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+void skip_blanks(std::string_view* s) {
+  while (!s->empty() && (s->front() == ' ' || s->front() == '\t'))
+    s->remove_prefix(1);
+}
+
+// Takes up to max_digits decimal digits from the front of *s.
+bool take_number(std::string_view* s, std::size_t max_digits, int* value) {
+  std::size_t n = 0;
+  int v = 0;
+  while (n < s->size() && n < max_digits && is_digit((*s)[n]))
+    v = v * 10 + ((*s)[n++] - '0');
+  if (n == 0)
+    return false;
+  s->remove_prefix(n);
+  *value = v;
+  return true;
+}
+
+// Where text holds word, without regard to case; npos when it does not.
+std::size_t find_ignoring_case(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
+    if (equal_ignoring_case(text.substr(i, word.size()), word))
+      return i;
+  return std::string_view::npos;
+}
+
+// "Friday, January 2, 2026": the weekday is not checked, the rest is.
+bool read_date(std::string_view s, edition_header* h) {
+  const std::size_t comma = s.find(',');
+  if (comma == std::string_view::npos)
+    return false;
+  s.remove_prefix(comma + 1);
+  skip_blanks(&s);
+  int month = 0;
+  for (int m = 0; m < 12 && month == 0; ++m) {
+    const std::string_view name = MONTHS[m];
+    if (s.size() > name.size() && equal_ignoring_case(s.substr(0, name.size()), name))
+      month = m + 1;
+  }
+  if (month == 0)
+    return false;
+  s.remove_prefix(MONTHS[month - 1].size());
+  skip_blanks(&s);
+  int day = 0;
+  int year = 0;
+  if (!take_number(&s, 2, &day) || s.empty() || s.front() != ',')
+    return false;
+  s.remove_prefix(1);
+  skip_blanks(&s);
+  if (!take_number(&s, 4, &year) || year < 1980)
+    return false;
+  static constexpr int MONTH_DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day < 1 || day > MONTH_DAYS[month - 1] || (month == 2 && day == 29 && !is_leap_year(year)))
+    return false;
+  h->year = year;
+  h->day_of_year = DAYS_BEFORE_MONTH[month - 1] + day + (month > 2 && is_leap_year(year) ? 1 : 0);
+  h->dated = true;
+  return true;
+}
+
+// The CRC after the last colon: 1 to 5 digits, up to 65535, and nothing else.
+void read_crc(std::string_view line, edition_header* h) {
+  const std::size_t colon = line.rfind(':');
+  if (colon == std::string_view::npos)
+    return;
+  std::string_view s = line.substr(colon + 1);
+  skip_blanks(&s);
+  int value = 0;
+  if (!take_number(&s, 5, &value) || value > 0xFFFF)
+    return;
+  skip_blanks(&s);
+  if (!s.empty())
+    return;
+  h->crc = static_cast<std::uint16_t>(value);
+  h->has_crc = true;
+}
+
+constexpr std::array<std::uint16_t, 256> make_crc_table() {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned crc = i << 8;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
+    table[i] = static_cast<std::uint16_t>(crc);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 256> CRC_TABLE = make_crc_table();
+
+}  // namespace
+
+std::string_view first_line(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  while (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);
+  return line;
+}
+
+edition_header read_edition_header(std::string_view line) {
+  edition_header h;
+  if (line.empty() || line.front() != ';')
+    return h;
+  read_crc(line, &h);
+  constexpr std::string_view NODELIST_FOR = "Nodelist for ";
+  const std::size_t at = find_ignoring_case(line, NODELIST_FOR);
+  if (at == std::string_view::npos || !read_date(line.substr(at + NODELIST_FOR.size()), &h))
+    return h;
+  h.day_number = h.day_of_year;
+  constexpr std::string_view DAY_NUMBER = "Day number";
+  const std::size_t day_at = find_ignoring_case(line, DAY_NUMBER);
+  if (day_at != std::string_view::npos) {
+    std::string_view s = line.substr(day_at + DAY_NUMBER.size());
+    skip_blanks(&s);
+    int day = 0;
+    if (take_number(&s, 3, &day) && day >= 1 && day <= 366)
+      h.day_number = day;
+  }
+  return h;
+}
+
+bool published_after(const edition_header* a, const edition_header* b) {
+  return a->year != b->year ? a->year > b->year : a->day_of_year > b->day_of_year;
+}
+
+std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
+  unsigned c = crc;
+  for (char ch : bytes)
+    c = ((c << 8) & 0xFFFF) ^ CRC_TABLE[((c >> 8) ^ static_cast<unsigned char>(ch)) & 0xFF];
+  return static_cast<std::uint16_t>(c);
+}
+
+std::uint16_t nodelist_crc(std::string_view text) {
+  const std::size_t newline = text.find('\n');
+  if (newline == std::string_view::npos)
+    return 0;
+  text.remove_prefix(newline + 1);
+  return crc16_update(0, text.substr(0, text.find(CTRL_Z)));
+}

@@ -1,0 +1,40 @@
+// Editions of a distribution nodelist: what the first line says about the
+// edition (publication date, day number, CRC), and the CRC of the text.
+//
+// The network publishes its nodelist as NODELIST.nnn, nnn the day of the
+// year of its publication, with a first line such as
+//   ;A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 22045
+// (the network's name before "Nodelist" varies and may be empty).  The
+// number after the last colon is the CRC-16 of the rest of the file.
+#ifndef MKNLX_EDITION_H
+#define MKNLX_EDITION_H
+
+#include <cstdint>
+#include <string_view>
+
+struct edition_header {
+  bool dated = false;     // a publication date was read
+  int year = 0;           // of the publication date
+  int day_of_year = 0;    // 1 to 366, of the publication date
+  int day_number = 0;     // "Day number nnn", or day_of_year when the line has none
+  bool has_crc = false;   // the line ends in ": nnnnn"
+  std::uint16_t crc = 0;  // that number
+};
+
+// The first line of a text, without its line end (LF, CR LF, CR CR LF).
+std::string_view first_line(std::string_view text);
+
+// Reads a first line.  What it cannot find stays unset (dated, has_crc).
+edition_header read_edition_header(std::string_view line);
+
+// True when a was published after b; both must be dated.
+bool published_after(const edition_header* a, const edition_header* b);
+
+// CRC-16 (polynomial 0x1021, initial value 0) of every byte from the start
+// of the second line up to the end-of-file byte (Ctrl-Z) or the end.
+std::uint16_t nodelist_crc(std::string_view text);
+
+// The same CRC over any bytes, carried on from crc.
+std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);
+
+#endif

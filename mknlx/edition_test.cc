@@ -1,0 +1,97 @@
+#include "mknlx/edition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+TEST(NodelistCrc, IsCrc16WithPolynomial1021AndInitialZero) {
+  // The CRC-16 check value for this polynomial and initial value.
+  EXPECT_EQ(crc16_update(0, "123456789"), 0x31C3);
+  EXPECT_EQ(crc16_update(0, ""), 0);
+  // Carried on piece by piece, the same.
+  EXPECT_EQ(crc16_update(crc16_update(0, "1234"), "56789"), 0x31C3);
+}
+
+TEST(NodelistCrc, CoversTheSecondLineUpToCtrlZ) {
+  const std::string body = "Zone,1,x\r\n,2,y\r\n";
+  const std::uint16_t crc = crc16_update(0, body);
+  EXPECT_EQ(nodelist_crc(";A header : 00000\r\n" + body), crc);
+  EXPECT_EQ(nodelist_crc(";A other header\r\n" + body + "\x1A" + "after the end"), crc);
+  EXPECT_EQ(nodelist_crc(";A header\n" + body), crc);  // LF ends the first line too
+  EXPECT_EQ(nodelist_crc(";A header only"), 0);
+  EXPECT_NE(nodelist_crc(";A header\r\n" + body + " "), crc);
+}
+
+TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
+  struct header_case {
+    std::string_view line;
+    bool dated;
+    int year;
+    int day_of_year;
+    int day_number;
+    bool has_crc;
+    unsigned crc;
+  };
+  const header_case cases[] = {
+      {";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 22045", true, 2026, 2,
+       2, true, 22045},
+      {";A FidoNet Nodelist for Friday, November 27, 2015 -- Day number 331 : 09723", true, 2015,
+       331, 331, true, 9723},
+      // The network's name varies or is missing; case does not matter.
+      {";A Nodelist for Thursday, December 31, 2020 -- Day number 366 : 0", true, 2020, 366, 366,
+       true, 0},
+      {";A AmigaNet NODELIST FOR Monday, March 1, 2027 -- Day number 060 : 65535", true, 2027, 60,
+       60, true, 65535},
+      {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, true, 1},
+      // No CRC, or not one: the date still counts.
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9,
+       false, 0},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 65536", true, 2026, 9,
+       9, false, 0},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12x", true, 2026, 9, 9,
+       false, 0},
+      // No date that can be read.
+      {";A FidoNet Nodelist for Someday, Smarch 9, 2026 : 123", false, 0, 0, 0, true, 123},
+      {";A FidoNet Nodelist for Friday, February 29, 2026 : 123", false, 0, 0, 0, true, 123},
+      {";A FidoNet Nodelist for Friday, January 32, 2026", false, 0, 0, 0, false, 0},
+      {";S a comment", false, 0, 0, 0, false, 0},
+      {"Zone,1,Somewhere : 123", false, 0, 0, 0, false, 0},
+      {"", false, 0, 0, 0, false, 0},
+  };
+  for (const header_case& c : cases) {
+    const edition_header h = read_edition_header(c.line);
+    EXPECT_EQ(h.dated, c.dated) << c.line;
+    EXPECT_EQ(h.has_crc, c.has_crc) << c.line;
+    if (c.dated) {
+      EXPECT_EQ(h.year, c.year) << c.line;
+      EXPECT_EQ(h.day_of_year, c.day_of_year) << c.line;
+      EXPECT_EQ(h.day_number, c.day_number) << c.line;
+    }
+    if (c.has_crc)
+      EXPECT_EQ(h.crc, c.crc) << c.line;
+  }
+}
+
+TEST(EditionHeader, DayTwoOf2026IsNewerThanDay360Of2025) {
+  const edition_header day_360 =
+      read_edition_header(";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360 : 1");
+  const edition_header day_002 =
+      read_edition_header(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 1");
+  ASSERT_TRUE(day_360.dated && day_002.dated);
+  EXPECT_TRUE(published_after(&day_002, &day_360));
+  EXPECT_FALSE(published_after(&day_360, &day_002));
+  EXPECT_FALSE(published_after(&day_002, &day_002));
+}
+
+TEST(FirstLine, WithoutItsLineEnd) {
+  EXPECT_EQ(first_line(";A one\r\n;A two\r\n"), ";A one");
+  EXPECT_EQ(first_line(";A one\r\r\nZone,1"), ";A one");
+  EXPECT_EQ(first_line(";A one\n"), ";A one");
+  EXPECT_EQ(first_line(";A one"), ";A one");
+  EXPECT_EQ(first_line(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "mknlx/nodediff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view OLD =
+    ";A old edition\r\n"  // 1
+    "Zone,1\r\n"          // 2
+    ",1\r\n"              // 3
+    ",2\r\n"              // 4
+    ",3\r\n"              // 5
+    "\x1A";
+
+TEST(Nodediff, AddsCopiesAndDeletesLines) {
+  const std::string diff =
+      ";A old edition\r\n"
+      "D1\r\n"  // the old first line
+      "A1\r\n"
+      ";A new edition\r\n"
+      "C2\r\n"  // Zone,1 and ,1
+      "D1\r\n"  // ,2
+      "a2\r\n"  // lower case is a command too
+      ",4\r\n"
+      ",5\r\n"
+      "C1\r\n"  // ,3
+      "\x1A";
+  ASSERT_TRUE(nodediff_fits(diff, OLD));
+  std::string result;
+  std::string error;
+  ASSERT_TRUE(apply_nodediff("NODEDIFF.009", diff, OLD, &result, &error)) << error;
+  EXPECT_EQ(result, ";A new edition\r\nZone,1\r\n,1\r\n,4\r\n,5\r\n,3\r\n\x1A");
+}
+
+TEST(Nodediff, FitsOnlyTheEditionOfItsFirstLine) {
+  EXPECT_TRUE(nodediff_fits(";A old edition\r\nC5\r\n", OLD));
+  EXPECT_TRUE(nodediff_fits(";A old edition\nC5\n", OLD));  // line ends aside
+  EXPECT_FALSE(nodediff_fits(";A older edition\r\nC5\r\n", OLD));
+  EXPECT_FALSE(nodediff_fits(";A old edition \r\nC5\r\n", OLD));
+  EXPECT_FALSE(nodediff_fits("", OLD));
+}
+
+TEST(Nodediff, RefusesDiffsThatDoNotFitTheLines) {
+  struct bad_diff {
+    std::string_view commands;  // after the first line
+    std::string_view error;
+  };
+  const bad_diff cases[] = {
+      {"C6\r\n", "NODEDIFF.009:2: C6 goes past the end of the old edition"},
+      {"D2\r\nD4\r\n", "NODEDIFF.009:3: D4 goes past the end of the old edition"},
+      {"C4\r\n", "NODEDIFF.009: ends before the end of the old edition (line 5)"},
+      {"C5\r\nA2\r\nZone,2\r\n", "NODEDIFF.009:3: A2 adds more lines than the nodediff holds"},
+      {"C5\r\nX1\r\n", "NODEDIFF.009:3: not a nodediff command (A, C or D and a count)"},
+      {"C 5\r\n", "NODEDIFF.009:2: not a nodediff command (A, C or D and a count)"},
+      {"C\r\n", "NODEDIFF.009:2: not a nodediff command (A, C or D and a count)"},
+      {",1,Zone\r\n", "NODEDIFF.009:2: not a nodediff command (A, C or D and a count)"},
+  };
+  for (const bad_diff& c : cases) {
+    std::string result;
+    std::string error;
+    const std::string diff = ";A old edition\r\n" + std::string(c.commands);
+    EXPECT_FALSE(apply_nodediff("NODEDIFF.009", diff, OLD, &result, &error)) << c.commands;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace
