@@ -16,14 +16,16 @@ constexpr std::string_view ARJ_MAGIC("\x60\xEA", 2);
 
 // The first bytes of what libarchive reads.
 constexpr std::string_view ARCHIVE_MAGIC[] = {
-    std::string_view("PK\x03\x04", 4),              // zip
-    std::string_view("PK\x05\x06", 4),              // empty zip
-    std::string_view("Rar!\x1A\x07", 6),            // RAR 4 and 5
-    std::string_view("7z\xBC\xAF\x27\x1C", 6),      // 7-Zip
-    std::string_view("\x1F\x8B", 2),                // gzip
-    std::string_view("BZh", 3),                     // bzip2
-    std::string_view("\xFD" "7zXZ\x00", 6),         // xz
-    std::string_view("\x28\xB5\x2F\xFD", 4),        // zstd
+    std::string_view("PK\x03\x04", 4),          // zip
+    std::string_view("PK\x05\x06", 4),          // empty zip
+    std::string_view("Rar!\x1A\x07", 6),        // RAR 4 and 5
+    std::string_view("7z\xBC\xAF\x27\x1C", 6),  // 7-Zip
+    std::string_view("\x1F\x8B", 2),            // gzip
+    std::string_view("BZh", 3),                 // bzip2
+    std::string_view("\xFD"
+                     "7zXZ\x00",
+                     6),                      // xz
+    std::string_view("\x28\xB5\x2F\xFD", 4),  // zstd
 };
 
 // ARC: a Ctrl-Z, then a method byte (1 to 0x1F, 0 ends the archive), then

@@ -9,10 +9,10 @@
 #include <string_view>
 
 enum class unpack_result {
-  text,         // not packed: the bytes are the list itself
-  unpacked,     // an archive or a compressed file, now unpacked
-  unreadable,   // a packing mknlx does not read (ARC, ARJ); *error names it
-  failed,       // an archive that could not be read; *error says why
+  text,        // not packed: the bytes are the list itself
+  unpacked,    // an archive or a compressed file, now unpacked
+  unreadable,  // a packing mknlx does not read (ARC, ARJ); *error names it
+  failed,      // an archive that could not be read; *error says why
 };
 
 // True when the first bytes of a file are those of a packed file (an

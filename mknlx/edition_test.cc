@@ -47,8 +47,8 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
        60, true, 65535},
       {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, true, 1},
       // No CRC, or not one: the date still counts.
-      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9,
-       false, 0},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9, false,
+       0},
       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 65536", true, 2026, 9,
        9, false, 0},
       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12x", true, 2026, 9, 9,
@@ -70,14 +70,15 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
       EXPECT_EQ(h.day_of_year, c.day_of_year) << c.line;
       EXPECT_EQ(h.day_number, c.day_number) << c.line;
     }
-    if (c.has_crc)
+    if (c.has_crc) {
       EXPECT_EQ(h.crc, c.crc) << c.line;
+    }
   }
 }
 
 TEST(EditionHeader, DayTwoOf2026IsNewerThanDay360Of2025) {
-  const edition_header day_360 =
-      read_edition_header(";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360 : 1");
+  const edition_header day_360 = read_edition_header(
+      ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360 : 1");
   const edition_header day_002 =
       read_edition_header(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 1");
   ASSERT_TRUE(day_360.dated && day_002.dated);

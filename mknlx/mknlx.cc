@@ -150,7 +150,8 @@ command parse_args(int argc, char** argv, options* opts) {
       opts->force = true;
     } else if (arg == "-o" || arg == "--diff") {
       if (i + 1 == argc) {
-        usage_error(arg == "-o" ? "option -o needs a file name" : "option --diff needs a base name");
+        usage_error(arg == "-o" ? "option -o needs a file name"
+                                : "option --diff needs a base name");
         return command::usage_error;
       }
       (arg == "-o" ? opts->output : opts->diff_base) = argv[++i];
@@ -245,8 +246,7 @@ bool crc_matches(std::string_view text, std::uint16_t* stated, std::uint16_t* co
 }
 
 std::string crc_values(std::uint16_t stated, std::uint16_t computed) {
-  return std::to_string(stated) + " in its first line, " + std::to_string(computed) +
-         " computed";
+  return std::to_string(stated) + " in its first line, " + std::to_string(computed) + " computed";
 }
 
 // --- editions and nodediffs ----------------------------------------------------
@@ -288,7 +288,7 @@ struct edition_file {
   std::string path;
   std::string ext;  // "123", "Z23"
   edition_header header;
-  std::string text;        // diffs: the whole text; editions: only when chosen
+  std::string text;         // diffs: the whole text; editions: only when chosen
   bool unreadable = false;  // packed in a way mknlx does not read
   std::string error;        // why it is unreadable
   bool used = false;        // a diff already applied
@@ -374,7 +374,7 @@ std::string day_extension(int day_number) {
 
 // One list as it is compiled.
 struct list_source {
-  std::string name;                 // in messages: the file the text is in
+  std::string name;  // in messages: the file the text is in
   std::string text;
   std::vector<std::string> inputs;  // every file it was made from
   std::string new_edition;          // the edition that nodediffs made, or ""
@@ -417,7 +417,9 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
     source->text = std::move(result);
     source->new_edition = base.dir + base.stem + "." + day_extension(header.day_number);
     applied += (applied.empty() ? "" : ", ") + next->path;
-    source->made_from = original + " and " + applied;
+    source->made_from = original;
+    source->made_from += " and ";
+    source->made_from += applied;
     source->name = source->new_edition;
   }
   return true;
@@ -563,9 +565,11 @@ bool load_sources(const options* opts, std::vector<list_source>* sources, std::s
   if (lists.empty())
     lists.push_back(DEFAULT_BASE);
   std::vector<bool> is_base;
+  is_base.reserve(lists.size());
   for (const char* list : lists)
     is_base.push_back(kind_of_path(list) == path_kind::absent);
-  if (opts->diff_base != nullptr && std::find(is_base.begin(), is_base.end(), true) == is_base.end()) {
+  if (opts->diff_base != nullptr &&
+      std::find(is_base.begin(), is_base.end(), true) == is_base.end()) {
     *error = "--diff goes with a base name (a LIST that names no file)";
     return false;
   }
@@ -622,8 +626,8 @@ int compile_lists(const options* opts) {
     const unsigned long old_listed = listed_count(output);
     if (2 * static_cast<unsigned long long>(listed) < old_listed)
       return fail("the new index would list " + std::to_string(listed) +
-                  " nodes, fewer than half of the " + std::to_string(old_listed) + " in " +
-                  output + "; --force writes it");
+                  " nodes, fewer than half of the " + std::to_string(old_listed) + " in " + output +
+                  "; --force writes it");
   }
 
   for (const list_source& source : sources) {

@@ -163,7 +163,8 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
        "mknlx: good.txt is one of the inputs (good.txt) (no index written)\n"},
       {{"-o", "alias.txt", "good.txt"},
        "mknlx: alias.txt is one of the inputs (good.txt) (no index written)\n"},
-      {{"NODELIST.NLX"}, "mknlx: NODELIST.NLX is one of the inputs (NODELIST.NLX) (no index written)\n"},
+      {{"NODELIST.NLX"},
+       "mknlx: NODELIST.NLX is one of the inputs (NODELIST.NLX) (no index written)\n"},
       // CRC, archive formats, nodediffs without a base name.
       {{"badcrc.txt"},
        "mknlx: badcrc.txt: CRC mismatch, 12345 in its first line, " + std::to_string(0) +
@@ -191,7 +192,7 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
     write_file(work / "empty.txt", "");
     write_file(work / "comments.txt", ";A comment\r\n;S and another\r\n\x1A");
     write_file(work / "binary.dat", std::string("\x00\x01\x02\xFF\xFE\n\x80\x81", 8));
-    write_file(work / "broken.gz", std::string("\x1F\x8B\x08\x00garbage", 12));
+    write_file(work / "broken.gz", std::string("\x1F\x8B\x08\x00", 4) + "garbage");
     write_file(work / "two.zip", packed({{"NODELIST.002", good}, {"README", "x"}}, "zip"));
     // The CRC of an empty body is 0: the first line claims another.
     write_file(work / "badcrc.txt", ";A FidoNet Nodelist for Friday, January 2, 2026 : 12345\r\n");
@@ -318,7 +319,7 @@ const std::string LISTING_002 = "1:1/0\n1:100/0\n1:100/1\n1:100/3\n";
 const std::string LISTING_009 = LISTING_002 + "1:200/0\n1:200/5\n";
 
 fs::path fresh_work_dir(const temp_dir& tmp) {
-  const fs::path work = fs::path(tmp.path) / "work";
+  fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   return work;
 }
@@ -418,8 +419,9 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
 
   const run_result r = run_mknlx(work, {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("mknlx: NODEDIFF.009: the edition it makes from NODELIST.002 "
-                                "fails its CRC ("))
+  EXPECT_TRUE(
+      r.err.starts_with("mknlx: NODEDIFF.009: the edition it makes from NODELIST.002 "
+                        "fails its CRC ("))
       << r.err;
   EXPECT_TRUE(r.err.ends_with("); nothing of it is written (no index written)\n")) << r.err;
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
@@ -462,8 +464,8 @@ TEST(MknlxCrc, CheckedUnlessNoCrc) {
   const run_result r = run_mknlx(work, {"NODELIST.002"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "mknlx: NODELIST.002: CRC mismatch, " +
-                       std::to_string(read_edition_header(first_line(EDITION_002)).crc) + " in its first line, " +
-                       computed + " computed (no index written)\n");
+                       std::to_string(read_edition_header(first_line(EDITION_002)).crc) +
+                       " in its first line, " + computed + " computed (no index written)\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
 
   const run_result forced = run_mknlx(work, {"--no-crc", "NODELIST.002"});
@@ -550,9 +552,8 @@ TEST(Mknlx, StandardOutputThatCannotBeWritten) {
   for (const write_case& c : cases) {
     run_options options;
     options.cwd = work.string();
-    const run_result r =
-        run_program({"/bin/sh", "-c", "exec \"$0\" " + c.option + " " + c.redirect, MKNLX_PATH},
-                    options);
+    const run_result r = run_program(
+        {"/bin/sh", "-c", "exec \"$0\" " + c.option + " " + c.redirect, MKNLX_PATH}, options);
     EXPECT_EQ(r.status, 1) << c.option << c.redirect;
     EXPECT_EQ(r.err, c.err);
   }

@@ -98,7 +98,8 @@ struct index_reader {
 
 // Reads the next piece of the file and appends the nodes it completes to
 // *nodes (when nodes is not null).
-void read_index_piece(index_reader* reader, std::string_view bytes, std::vector<listed_node>* nodes);
+void read_index_piece(index_reader* reader, std::string_view bytes,
+                      std::vector<listed_node>* nodes);
 
 // How the file read so far ends.
 index_end index_reader_end(const index_reader* reader);

@@ -122,8 +122,8 @@ TEST(CompileNodelist, BadLineMessages) {
       {",99999999999999999999", "f.txt:2: node number 99999999999999999999 is above 65535", false},
       {"Pvt,65534",
        "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)", false},
-      {",65535",
-       "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)", false},
+      {",65535", "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)",
+       false},
   };
   for (const bad_line& c : cases) {
     nodelist_index index;
@@ -221,13 +221,13 @@ TEST(CompileNodelist, RefusedZoneRegionHostLeaveOutTheEntriesBelow) {
       ",6\n"         //    left out
       "Region,7\n"   // 13: back
       ",7\n"
-      "Zone,2x\n"    // 15: refused Zone
-      "Region,8\n"   //    left out
-      "Host,9q\n"    // 17: refused inside, still reported
-      ",8\n"         //    left out
+      "Zone,2x\n"     // 15: refused Zone
+      "Region,8\n"    //    left out
+      "Host,9q\n"     // 17: refused inside, still reported
+      ",8\n"          //    left out
       "Boss,1:7/7\n"  //    a point section is left out as always
       ",1\n"
-      "Zone,3\n"     // 21: back
+      "Zone,3\n"  // 21: back
       ",9\n";
   nodelist_index index;
   EXPECT_EQ(compiled_words(text, &index),
@@ -277,7 +277,8 @@ TEST(ListIndexNodes, ReadsAsTheLookupDoes) {
       {le_words({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
       {le_words({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
       {le_words({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
-      {le_words({0xFFFF, 1, 7, 0xFFFF}) + '\x02', {{1, 1, 0}, {1, 1, 7}},
+      {le_words({0xFFFF, 1, 7, 0xFFFF}) + '\x02',
+       {{1, 1, 0}, {1, 1, 7}},
        index_end::zone_marker_without_number},
   };
   for (const list_case& c : cases) {
