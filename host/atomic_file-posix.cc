@@ -60,7 +60,8 @@ bool same_file(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool write_file_atomically(const char* path, std::string_view bytes, std::string* error) {
+bool write_file_atomically(const char* path, std::string_view bytes, durability how,
+                           std::string* error) {
   const std::string_view target = path;
   const std::size_t slash = target.rfind('/');
   const std::string dir(target.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
@@ -72,8 +73,8 @@ bool write_file_atomically(const char* path, std::string_view bytes, std::string
     *error = failure("cannot create a temporary file for ", path, errno);
     return false;
   }
-  const bool written =
-      write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 && ::fsync(fd) == 0;
+  const bool written = write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 &&
+                       (how == durability::in_cache || ::fsync(fd) == 0);
   const int saved_errno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {
@@ -86,6 +87,7 @@ bool write_file_atomically(const char* path, std::string_view bytes, std::string
     ::unlink(temp.c_str());
     return false;
   }
-  sync_directory(dir);
+  if (how == durability::on_disk)
+    sync_directory(dir);
   return true;
 }

@@ -20,11 +20,18 @@ path_kind kind_of_path(const char* path);
 // True when both paths exist and name the same file (also through links).
 bool same_file(const char* a, const char* b);
 
-// Writes bytes into a temporary file beside path (".NAME.XXXXXX"), flushes
-// it to the disk and renames it over path; then the directory entry is
-// flushed too.  A new file gets the mode 0666 less the umask.  On any
-// failure the temporary file is removed, whatever was at path stays as it
-// was, and *error says why ("cannot write PATH: reason").
-bool write_file_atomically(const char* path, std::string_view bytes, std::string* error);
+// How far a replaced file is pushed before write_file_atomically returns.
+enum class durability {
+  on_disk,   // flushed to the disk before the rename, and the directory after
+  in_cache,  // left to the system's cache: for a file that can be made again
+};
+
+// Writes bytes into a temporary file beside path (".NAME.XXXXXX") and
+// renames it over path, so a reader sees the old file or the new one,
+// never part of one.  A new file gets the mode 0666 less the umask.  On
+// any failure the temporary file is removed, whatever was at path stays as
+// it was, and *error says why ("cannot write PATH: reason").
+bool write_file_atomically(const char* path, std::string_view bytes, durability how,
+                           std::string* error);
 
 #endif

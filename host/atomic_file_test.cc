@@ -50,20 +50,21 @@ TEST(WriteFileAtomically, ReplacesOrLeavesAlone) {
   temp_dir tmp;
   const std::string path = tmp.file("out");
   std::string error;
-  ASSERT_TRUE(write_file_atomically(path.c_str(), "first", &error)) << error;
+  ASSERT_TRUE(write_file_atomically(path.c_str(), "first", durability::on_disk, &error)) << error;
   EXPECT_EQ(read_file(path), "first");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
-  ASSERT_TRUE(write_file_atomically(path.c_str(), "second", &error)) << error;
+  ASSERT_TRUE(write_file_atomically(path.c_str(), "second", durability::in_cache, &error)) << error;
   EXPECT_EQ(read_file(path), "second");
 
   fs::create_directory(tmp.file("dir"));
-  EXPECT_FALSE(write_file_atomically(tmp.file("dir").c_str(), "x", &error));
+  EXPECT_FALSE(write_file_atomically(tmp.file("dir").c_str(), "x", durability::on_disk, &error));
   EXPECT_EQ(error, "cannot write " + tmp.file("dir") + ": Is a directory");
-  EXPECT_FALSE(write_file_atomically(tmp.file("none/out").c_str(), "x", &error));
+  EXPECT_FALSE(
+      write_file_atomically(tmp.file("none/out").c_str(), "x", durability::on_disk, &error));
   EXPECT_EQ(error, "cannot create a temporary file for " + tmp.file("none/out") +
                        ": No such file or directory");
   std::size_t entries = 0;

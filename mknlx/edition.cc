@@ -100,18 +100,30 @@ void read_crc(std::string_view line, edition_header* h) {
   h->has_crc = true;
 }
 
-constexpr std::array<std::uint16_t, 256> make_crc_table() {
-  std::array<std::uint16_t, 256> table{};
+// Slicing by 16: CRC_TABLES[k][x] is the CRC of the byte x followed by k
+// zero bytes, so that 16 bytes are taken with 16 independent lookups
+// instead of a chain of 16.  Row 0 is the usual one-byte table.
+constexpr std::size_t SLICES = 16;
+
+using crc_tables = std::array<std::array<std::uint16_t, 256>, SLICES>;
+
+constexpr crc_tables make_crc_tables() {
+  crc_tables t{};
   for (unsigned i = 0; i < 256; ++i) {
     unsigned crc = i << 8;
     for (int bit = 0; bit < 8; ++bit)
       crc = (crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1;
-    table[i] = static_cast<std::uint16_t>(crc);
+    t[0][i] = static_cast<std::uint16_t>(crc);
   }
-  return table;
+  for (std::size_t k = 1; k < SLICES; ++k)
+    for (unsigned i = 0; i < 256; ++i) {
+      const unsigned prev = t[k - 1][i];
+      t[k][i] = static_cast<std::uint16_t>(((prev << 8) & 0xFFFF) ^ t[0][prev >> 8]);
+    }
+  return t;
 }
 
-constexpr std::array<std::uint16_t, 256> CRC_TABLE = make_crc_table();
+constexpr crc_tables CRC_TABLES = make_crc_tables();
 
 }  // namespace
 
@@ -148,10 +160,24 @@ bool published_after(const edition_header* a, const edition_header* b) {
   return a->year != b->year ? a->year > b->year : a->day_of_year > b->day_of_year;
 }
 
+// The CRC is linear: the state before a stretch of bytes only changes its
+// first two bytes, and each byte's share of the result depends only on how
+// many bytes follow it.
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
   unsigned c = crc;
-  for (char ch : bytes)
-    c = ((c << 8) & 0xFFFF) ^ CRC_TABLE[((c >> 8) ^ static_cast<unsigned char>(ch)) & 0xFF];
+  while (left >= SLICES) {
+    unsigned next =
+        CRC_TABLES[SLICES - 1][p[0] ^ (c >> 8)] ^ CRC_TABLES[SLICES - 2][p[1] ^ (c & 0xFF)];
+    for (std::size_t i = 2; i < SLICES; ++i)
+      next ^= CRC_TABLES[SLICES - 1 - i][p[i]];
+    c = next;
+    p += SLICES;
+    left -= SLICES;
+  }
+  for (; left > 0; --left, ++p)
+    c = ((c << 8) & 0xFFFF) ^ CRC_TABLES[0][((c >> 8) ^ *p) & 0xFF];
   return static_cast<std::uint16_t>(c);
 }
 

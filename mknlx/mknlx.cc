@@ -635,11 +635,17 @@ int compile_lists(const options* opts) {
       continue;
     if (kind_of_path(source.new_edition.c_str()) == path_kind::other)
       return fail(source.new_edition + " is not a regular file");
-    if (!write_file_atomically(source.new_edition.c_str(), source.text, &error))
+    // The new edition can always be made again from the old one and the
+    // diffs, which stay; an edition cut short by a crash fails its CRC.
+    // So it is left to the cache: flushing megabytes to the disk would
+    // cost more than all the rest of the run.
+    if (!write_file_atomically(source.new_edition.c_str(), source.text, durability::in_cache,
+                               &error))
       return fail(error);
     say("wrote " + source.new_edition + " from " + source.made_from);
   }
-  if (!write_file_atomically(output, index_file_bytes(ordered_index_words(&index)), &error))
+  if (!write_file_atomically(output, index_file_bytes(ordered_index_words(&index)),
+                             durability::on_disk, &error))
     return fail(error);
   print_summary(output, &index);
   return index.skipped.empty() && index.dropped == 0 ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;

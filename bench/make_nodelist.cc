@@ -1,0 +1,139 @@
+// make_nodelist - writes a distribution nodelist and the nodediff of the
+// week after it, for timing mknlx against other nodelist compilers.
+//
+// usage: make_nodelist DIR NODES
+//
+// Writes DIR/NODELIST.360 (Friday, December 26, 2025) with NODES node
+// lines in 4 zones, 10 regions a zone and nets of 50 nodes, each line as
+// long as a real one (about 80 bytes, with flags), and DIR/NODEDIFF.002,
+// which makes the edition of January 2, 2026 from it: one node line in
+// 100 changed, one in 500 deleted, one net of new nodes added.  Both carry
+// their CRC in the first line, as the network publishes them.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mknlx/edition.h"
+
+namespace {
+
+constexpr int ZONES = 4;
+constexpr int REGIONS_PER_ZONE = 10;
+constexpr int NODES_PER_NET = 50;
+
+std::string node_line(int zone, int net, int node, int variant) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                ",%d,Node_%d_%d_%d_BBS,City_%d,Sysop_%d_%d,%d-555-%03d-%04d,9600,CM,XA,IBN,"
+                "INA:n%d.f%d.z%d.example.org%s\r\n",
+                node, zone, net, node, net, node, variant, zone, net % 1000, node, node, net, zone,
+                variant != 0 ? ",V34" : "");
+  return line;
+}
+
+struct list_line {
+  std::string text;
+  bool is_node;
+};
+
+std::vector<list_line> make_lines(int nodes) {
+  std::vector<list_line> lines;
+  const int per_zone = (nodes + ZONES - 1) / ZONES;
+  int written = 0;
+  for (int zone = 1; zone <= ZONES && written < nodes; ++zone) {
+    lines.push_back({"Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
+                         ",Somewhere,Zone_Coord," + std::to_string(zone) + "-555-000-0000,9600,CM\r\n",
+                     false});
+    const int nets = (per_zone + NODES_PER_NET - 1) / NODES_PER_NET;
+    for (int n = 0; n < nets && written < nodes; ++n) {
+      const int region = 10 * zone + n * REGIONS_PER_ZONE / nets;
+      const int net = 100 * region + n % 100 + 1;
+      if (n == 0 || region != 10 * zone + (n - 1) * REGIONS_PER_ZONE / nets)
+        lines.push_back({"Region," + std::to_string(region) + ",Region_" + std::to_string(region) +
+                             ",Somewhere,Region_Coord,1-555-100-0000,9600,CM\r\n",
+                         false});
+      lines.push_back({"Host," + std::to_string(net) + ",Net_" + std::to_string(net) +
+                           ",Somewhere,Net_Coord,1-555-200-0000,9600,CM\r\n",
+                       false});
+      for (int node = 1; node <= NODES_PER_NET && written < nodes; ++node, ++written)
+        lines.push_back({node_line(zone, net, node, 0), true});
+    }
+  }
+  return lines;
+}
+
+std::string first_line(const char* date, int day, const std::string& body) {
+  char crc[8];
+  std::snprintf(crc, sizeof crc, "%05u", unsigned{crc16_update(0, body)});
+  return std::string(";A FidoNet Nodelist for ") + date + " -- Day number " +
+         (day < 10 ? "00" : day < 100 ? "0" : "") + std::to_string(day) + " : " + crc + "\r\n";
+}
+
+bool write(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr)
+    return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: make_nodelist DIR NODES\n", stderr);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const int nodes = std::atoi(argv[2]);
+  const std::vector<list_line> lines = make_lines(nodes);
+
+  std::string old_body;
+  for (const list_line& l : lines)
+    old_body += l.text;
+  const std::string old_first = first_line("Friday, December 26, 2025", 360, old_body);
+
+  // The next edition and the diff that makes it, line by line.
+  std::string new_body;
+  std::string commands;
+  int copied = 0;
+  const auto flush_copies = [&] {
+    if (copied > 0)
+      commands += "C" + std::to_string(copied) + "\r\n";
+    copied = 0;
+  };
+  int node_count = 0;
+  for (const list_line& l : lines) {
+    const int k = l.is_node ? ++node_count : 0;
+    if (l.is_node && k % 500 == 0) {
+      flush_copies();
+      commands += "D1\r\n";
+    } else if (l.is_node && k % 100 == 0) {
+      std::string changed = l.text;
+      changed.insert(changed.size() - 2, ",V34");
+      flush_copies();
+      commands += "D1\r\nA1\r\n" + changed;
+      new_body += changed;
+    } else {
+      ++copied;
+      new_body += l.text;
+    }
+  }
+  flush_copies();
+  std::string added = "Host,9999,Net_9999,Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
+  for (int node = 1; node <= NODES_PER_NET; ++node)
+    added += node_line(ZONES, 9999, node, 1);
+  commands += "A" + std::to_string(NODES_PER_NET + 1) + "\r\n" + added;
+  new_body += added;
+  const std::string new_first = first_line("Friday, January 2, 2026", 2, new_body);
+
+  const std::string diff = old_first + "D1\r\nA1\r\n" + new_first + commands + "\x1A";
+  if (!write(dir + "/NODELIST.360", old_first + old_body + "\x1A") ||
+      !write(dir + "/NODEDIFF.002", diff)) {
+    std::fprintf(stderr, "make_nodelist: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
+  std::printf("%d nodes, %zu lines; diff %zu bytes\n", node_count, lines.size(), diff.size());
+  return 0;
+}
