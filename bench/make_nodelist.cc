@@ -43,7 +43,8 @@ std::vector<list_line> make_lines(int nodes) {
   int written = 0;
   for (int zone = 1; zone <= ZONES && written < nodes; ++zone) {
     lines.push_back({"Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
-                         ",Somewhere,Zone_Coord," + std::to_string(zone) + "-555-000-0000,9600,CM\r\n",
+                         ",Somewhere,Zone_Coord," + std::to_string(zone) +
+                         "-555-000-0000,9600,CM\r\n",
                      false});
     const int nets = (per_zone + NODES_PER_NET - 1) / NODES_PER_NET;
     for (int n = 0; n < nets && written < nodes; ++n) {
@@ -67,7 +68,10 @@ std::string first_line(const char* date, int day, const std::string& body) {
   char crc[8];
   std::snprintf(crc, sizeof crc, "%05u", unsigned{crc16_update(0, body)});
   return std::string(";A FidoNet Nodelist for ") + date + " -- Day number " +
-         (day < 10 ? "00" : day < 100 ? "0" : "") + std::to_string(day) + " : " + crc + "\r\n";
+         (day < 10    ? "00"
+          : day < 100 ? "0"
+                      : "") +
+         std::to_string(day) + " : " + crc + "\r\n";
 }
 
 bool write(const std::string& path, const std::string& bytes) {

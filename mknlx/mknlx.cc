@@ -31,6 +31,7 @@
 #include "host/ascii.h"
 #include "host/atomic_file.h"
 #include "host/dir_list.h"
+#include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/archive.h"
 #include "mknlx/edition.h"
@@ -115,15 +116,13 @@ void usage_error(const char* message) {
   std::fputs(USAGE, stderr);
 }
 
+constexpr std::string_view PROGRAM_NAME = "mknlx";
+
 // Writes text on standard output; says so and gives status 1 when it
 // cannot be written (a full disk, a closed descriptor).
-int put_stdout(std::string_view text, const char* what) {
+int put_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say(std::string("cannot write ") + what + ": " + std::strerror(errno));
-    return EXIT_NOTHING_WRITTEN;
-  }
-  return EXIT_WRITTEN;
+  return flush_standard_output(PROGRAM_NAME) ? EXIT_WRITTEN : EXIT_NOTHING_WRITTEN;
 }
 
 // --- command line ----------------------------------------------------------
@@ -708,10 +707,8 @@ int list_index(const options* opts) {
     say(std::string("cannot read ") + path + ": " + std::strerror(read_errno));
     return EXIT_NOTHING_WRITTEN;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    say(std::string("cannot write the listing: ") + std::strerror(errno));
+  if (!flush_standard_output(PROGRAM_NAME))
     return EXIT_NOTHING_WRITTEN;
-  }
   const char* note = index_end_note(index_reader_end(&reader));
   if (note != nullptr)
     say(std::string(path) + ": " + note);
@@ -730,9 +727,9 @@ int main(int argc, char** argv) {
   options opts;
   switch (parse_args(argc, argv, &opts)) {
     case command::help:
-      return put_stdout(USAGE, "the usage text");
+      return put_stdout(USAGE);
     case command::version:
-      return put_stdout("mknlx (gateway-tools) " + std::string(GWT_VERSION) + "\n", "the version");
+      return put_stdout(std::string(PROGRAM_NAME) + " " + std::string(GWT_VERSION) + "\n");
     case command::usage_error:
       return EXIT_NOTHING_WRITTEN;
     case command::list:

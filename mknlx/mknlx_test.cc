@@ -9,6 +9,7 @@
 #include "mknlx/edition.h"
 #include "mknlx/test_lists.h"
 #include "tests/test_support.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -537,29 +538,26 @@ TEST(Mknlx, StandardOutputThatCannotBeWritten) {
   temp_dir tmp;
   const fs::path work = fresh_work_dir(tmp);
   write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1, 5}));
-  struct write_case {
-    std::string redirect;
-    std::string option;
-    std::string err;
-  };
-  const write_case cases[] = {
-      {">/dev/full", "--help", "mknlx: cannot write the usage text: No space left on device\n"},
-      {">&-", "--help", "mknlx: cannot write the usage text: Bad file descriptor\n"},
-      {">/dev/full", "--version", "mknlx: cannot write the version: No space left on device\n"},
-      {">/dev/full", "--list", "mknlx: cannot write the listing: No space left on device\n"},
-      {">&-", "--list", "mknlx: cannot write the listing: Bad file descriptor\n"},
-  };
-  for (const write_case& c : cases) {
-    run_options options;
-    options.cwd = work.string();
-    const run_result r = run_program(
-        {"/bin/sh", "-c", "exec \"$0\" " + c.option + " " + c.redirect, MKNLX_PATH}, options);
-    EXPECT_EQ(r.status, 1) << c.option << c.redirect;
-    EXPECT_EQ(r.err, c.err);
+  const std::string full = "mknlx: cannot write to standard output: No space left on device\n";
+  const std::string closed = "mknlx: cannot write to standard output: Bad file descriptor\n";
+  for (const char* option : {"--help", "--version", "--list"}) {
+    run_options to_full;
+    to_full.cwd = work.string();
+    to_full.stdout_path = "/dev/full";
+    const run_result r = run_program({MKNLX_PATH, option}, to_full);
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(r.err, full) << option;
+
+    run_options to_closed;
+    to_closed.cwd = work.string();
+    to_closed.closed_stdout = true;
+    const run_result c = run_program({MKNLX_PATH, option}, to_closed);
+    EXPECT_EQ(c.status, 1) << option;
+    EXPECT_EQ(c.err, closed) << option;
   }
   const run_result version = run_mknlx(work, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(version.out.starts_with("mknlx (gateway-tools) ")) << version.out;
+  EXPECT_EQ(version.out, "mknlx " + std::string(GWT_VERSION) + "\n");
   EXPECT_EQ(version.err, "");
 }
 
