@@ -729,7 +729,9 @@ int main(int argc, char** argv) {
     case command::help:
       return put_stdout(USAGE);
     case command::version:
-      return put_stdout(std::string(PROGRAM_NAME) + " " + std::string(GWT_VERSION) + "\n");
+      std::printf("%.*s %.*s\n", static_cast<int>(PROGRAM_NAME.size()), PROGRAM_NAME.data(),
+                  static_cast<int>(GWT_VERSION.size()), GWT_VERSION.data());
+      return put_stdout("");
     case command::usage_error:
       return EXIT_NOTHING_WRITTEN;
     case command::list:
