@@ -29,9 +29,28 @@ if(GWT_HARDENED)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()
 
-# Called for each program after add_executable: drops the .comment section
-# from the linked file, where the hardening applies and objcopy is there.
+# The programs carry their C++ run time (libstdc++ and libgcc) inside and
+# link only the C library dynamically.  A batch file starts nodechk once
+# per address, and the dynamic C++ start-up (loading libstdc++, binding its
+# symbols now, running its initialisers) cost about as much as the whole
+# lookup; with the run time inside, a one-lookup run starts like a C
+# program.  Not for sanitizer or fuzzer builds, whose runtimes replace
+# parts of the C++ run time.
+option(GWT_STATIC_CXX_RUNTIME "Link the C++ run time into the programs" ON)
+
+set(GWT_STATIC_CXX_RUNTIME_APPLIES FALSE)
+if(GWT_STATIC_CXX_RUNTIME AND NOT GWT_SANITIZE AND NOT GWT_FUZZ AND NOT WIN32
+   AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  set(GWT_STATIC_CXX_RUNTIME_APPLIES TRUE)
+endif()
+
+# Called for each program after add_executable: links the C++ run time in
+# (see above) and drops the .comment section from the linked file, where
+# the hardening applies and objcopy is there.
 function(gwt_harden_program target)
+  if(GWT_STATIC_CXX_RUNTIME_APPLIES)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   if(GWT_HARDENED AND CMAKE_OBJCOPY)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${target}>
