@@ -2,10 +2,11 @@
 //
 // The index is the one the whole-program run uses: 4 million words in six
 // zones, and every lookup asks for a node of the last zone that no net
-// lists, so each scan reads the whole index.  The scan is timed on a file
-// read in 2048-byte blocks through the host layer (as nodechk reads it),
-// and as the whole lookup by name (open, scan, close) that nodechk makes
-// per address.
+// lists, so each scan reads the whole index.  The scan is timed on the
+// words in memory with each kernel (the scan alone; the whole index does
+// not fit the CPU's caches), on a file read in NLX_BLOCK_SIZE blocks
+// through the host layer (as nodechk reads it), and as the whole lookup by
+// name (open, scan, close) that nodechk makes per address.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -61,6 +62,31 @@ void scan_open_stream(benchmark::State& state, const index_fixture& f) {
   state.SetBytesProcessed(state.iterations() * words * 2);
 }
 
+// The scan alone over the index's words in memory, with the kernel given
+// by the argument (0 scalar, 1 SSE2, 2 AVX2).
+void BM_ScanWords(benchmark::State& state) {
+  const index_fixture& f = fixture();
+  const auto kernel = static_cast<nlx_kernel>(state.range(0));
+  if (!nlx_kernel_available(kernel)) {
+    state.SkipWithError("this CPU does not run the kernel");
+    return;
+  }
+  state.SetLabel(state.range(0) == 0 ? "scalar" : state.range(0) == 1 ? "sse2" : "avx2");
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const bench_node n = bench_absent_node(f.index, i, ADDRESSES);
+    nlx_scan_state s;
+    nlx_verdict v = nlx_scan_words_with(kernel, &s, f.index.words.data(), f.index.words.size(),
+                                        {n.zone, n.net, n.node});
+    benchmark::DoNotOptimize(v);
+    i = (i + 1) % ADDRESSES;
+  }
+  const auto words = static_cast<std::int64_t>(f.index.words.size());
+  state.SetItemsProcessed(state.iterations() * words);
+  state.SetBytesProcessed(state.iterations() * words * 2);
+}
+BENCHMARK(BM_ScanWords)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_ScanIndexFile(benchmark::State& state) {
   const index_fixture& f = fixture();
   if (!f.ready) {
@@ -94,7 +120,8 @@ void BM_HasNode(benchmark::State& state) {
   const auto words = static_cast<std::int64_t>(f.index.words.size());
   state.SetItemsProcessed(state.iterations() * words);
   state.SetBytesProcessed(state.iterations() * words * 2);
-  (void)chdir("/");
+  if (chdir("/") != 0)
+    state.SkipWithError("cannot leave the index directory");
 }
 BENCHMARK(BM_HasNode)->Unit(benchmark::kMillisecond);
 

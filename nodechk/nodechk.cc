@@ -36,7 +36,10 @@ constexpr int EXIT_NOT_OPENABLE = 1;
 constexpr int EXIT_NOT_WRITTEN = 1;
 constexpr char PROGRAM_NAME[] = "nodechk";
 
-constexpr std::size_t WORDS_PER_BLOCK = NLX_BUFFER_SIZE / 2;
+// One block of the index and the byte carried over from the block before
+// (a block may end in the middle of a word), read as bytes and scanned as
+// words: the buffer is aligned for them.
+alignas(64) std::uint16_t index_words[NLX_BLOCK_SIZE / 2 + 1];
 
 // Set when some address of the command line is not in the index.
 bool some_address_unlisted = false;
@@ -57,12 +60,11 @@ bool console_text_written() {
   std::exit(EXIT_NOT_OPENABLE);
 }
 
-void decode_words(const unsigned char* bytes, std::size_t count, std::uint16_t* words) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(words, bytes, count * 2);  // the index's byte order already
-  } else {
+// The index's little-endian words in host order, in place.
+void to_host_order(std::uint16_t* words, std::size_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
     for (std::size_t i = 0; i < count; ++i)
-      words[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      words[i] = static_cast<std::uint16_t>((words[i] >> 8) | (words[i] << 8));
   }
 }
 
@@ -73,19 +75,16 @@ int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t nod
     return 0;
   nlx_scan_state s;
   const nlx_query query{zone, net, node};
-  // A block may end in the middle of a word; its first byte is carried over
-  // to the front of the next block.
-  unsigned char bytes[NLX_BUFFER_SIZE + 1];
-  std::uint16_t words[WORDS_PER_BLOCK];
+  auto* bytes = reinterpret_cast<unsigned char*>(index_words);
   std::size_t carried = 0;
   for (;;) {
-    const std::size_t got = read_dos_binary(&nodelist_file, bytes + carried, NLX_BUFFER_SIZE);
+    const std::size_t got = read_dos_binary(&nodelist_file, bytes + carried, NLX_BLOCK_SIZE);
     if (got == 0)
       return 0;  // end of file or a read error; an odd last byte is no word
     const std::size_t total = carried + got;
     const std::size_t count = total / 2;
-    decode_words(bytes, count, words);
-    const nlx_verdict v = nlx_scan_words(&s, words, count, query);
+    to_host_order(index_words, count);
+    const nlx_verdict v = nlx_scan_words(&s, index_words, count, query);
     if (v != nlx_verdict::go_on)
       return v == nlx_verdict::listed ? 1 : 0;
     carried = total % 2;

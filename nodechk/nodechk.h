@@ -9,7 +9,10 @@
 #include "nodechk/nlx_scan.h"
 
 // The index: 16-bit little-endian words (see nlx_scan.h).
-constexpr std::size_t NLX_BUFFER_SIZE = 2048;  // the index is read in blocks of this size
+// The index is read in blocks of this size, straight into the scan's
+// buffer: large enough that a whole-index scan makes few reads, small
+// enough that the block is still in the CPU's cache when it is scanned.
+constexpr std::size_t NLX_BLOCK_SIZE = 256 * 1024;
 constexpr char NODELIST_NAME[] = "NODELIST.NLX";
 
 // The open index, open only during one lookup.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,6 +140,54 @@ TEST_F(IndexLookup, AgreesWithWordAtATimeReadingAcrossBlocks) {
           << "round " << round << " " << z << ":" << n << "/" << f;
     }
   }
+}
+
+// The index is read in blocks of NLX_BLOCK_SIZE bytes: a marker in the
+// last word of one block and its number in the first word of the next,
+// and indexes that end just after a block, are read as the words say.
+TEST_F(IndexLookup, ReadsMarkersThatStraddleTwoBlocks) {
+  constexpr std::size_t BLOCK_WORDS = NLX_BLOCK_SIZE / 2;
+  struct straddle {
+    const char* what;
+    std::vector<unsigned> tail;  // from the last word of the first block on
+    query q;
+  };
+  const straddle cases[] = {
+      {"a net marker and its number", {0xFFFE, 7, 40}, {1, 7, 40, 1}},
+      {"a zone marker and its number", {0xFFFF, 2, 40}, {2, 2, 40, 1}},
+      {"a zone marker above the asked zone", {0xFFFF, 3, 0xFFFF, 2, 40}, {2, 2, 40, 0}},
+      {"a net number 0xFFFF, not a zone marker", {0xFFFE, 0xFFFF, 40}, {1, 0xFFFF, 40, 1}},
+      {"the node in the first word of the next block", {5, 41}, {1, 1, 41, 1}},
+      {"a marker without its number at the end", {0xFFFE}, {1, 0xFFFE, 0, 0}},
+  };
+  for (const straddle& c : cases) {
+    std::vector<unsigned> words = {0xFFFF, 1};
+    while (words.size() < BLOCK_WORDS - 1)
+      words.push_back(static_cast<unsigned>(1 + words.size() % 30));  // nodes 1 to 30 of net 1
+    words.insert(words.end(), c.tail.begin(), c.tail.end());
+    for (const bool odd : {false, true}) {
+      std::string bytes = le_words(words);
+      if (odd)
+        bytes += '\x05';
+      write_index(bytes);
+      const auto z = static_cast<std::uint16_t>(c.q.zone);
+      const auto n = static_cast<std::uint16_t>(c.q.net);
+      const auto f = static_cast<std::uint16_t>(c.q.node);
+      EXPECT_EQ(nodelist_has_node(z, n, f), c.q.listed) << c.what << (odd ? ", odd length" : "");
+      EXPECT_EQ(reference_scan(bytes, z, n, f), c.q.listed) << c.what;
+    }
+  }
+}
+
+// Every lookup opens the index afresh: one that another program replaced
+// (mknlx renames its new index over the old one) is read as it is now.
+TEST_F(IndexLookup, SeesAnIndexReplacedBetweenLookups) {
+  write_index(le_words({0xFFFF, 1, 5}));
+  EXPECT_EQ(nodelist_has_node(1, 1, 5), 1);
+  write_file(dir_.file("NEW.NLX"), le_words({0xFFFF, 1, 6}));
+  ASSERT_EQ(std::rename(dir_.file("NEW.NLX").c_str(), dir_.file(NODELIST_NAME).c_str()), 0);
+  EXPECT_EQ(nodelist_has_node(1, 1, 5), 0);
+  EXPECT_EQ(nodelist_has_node(1, 1, 6), 1);
 }
 
 TEST_F(IndexLookup, UsesALowerCaseIndexNameWhenTheDosNameIsAbsent) {
