@@ -12,7 +12,7 @@
 // The index is read in blocks of this size, straight into the scan's
 // buffer: large enough that a whole-index scan makes few reads, small
 // enough that the block is still in the CPU's cache when it is scanned.
-constexpr std::size_t NLX_BLOCK_SIZE = 256 * 1024;
+constexpr std::size_t NLX_BLOCK_SIZE = std::size_t{256} * 1024;
 constexpr char NODELIST_NAME[] = "NODELIST.NLX";
 
 // The open index, open only during one lookup.
