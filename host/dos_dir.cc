@@ -3,6 +3,7 @@
 #include "host/ascii.h"
 #include "host/native.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -28,19 +29,24 @@ struct dir_entry {
 // adds a second key.
 //
 // The keys sit in an open-addressing table of 16-byte slots, four to a
-// cache line: the first KEY_BYTES bytes of the key, NUL-padded, and the
-// entry.  Spool names are 8.3 names of at most 12 characters, so a lookup
-// compares the whole key in the slot it hashes to and touches nothing
-// else: one cache miss.  A longer key is compared whole against the
-// entry's name when its first KEY_BYTES bytes match.
+// cache line: the first KEY_BYTES bytes of the key as the directory spells
+// it (the entry's name, and the added dot), NUL-padded, and the entry.
+// Spool names are 8.3 names of at most 12 characters, so a lookup compares
+// the whole key in the slot it hashes to and takes the entry's name from
+// there: it touches nothing else, one cache miss.  A longer key is
+// compared whole against the entry's name when its first KEY_BYTES bytes
+// match.
 constexpr std::size_t KEY_BYTES = 12;
 constexpr std::uint32_t EMPTY_SLOT = UINT32_MAX;
-// The slot's entry number carries in its top bit whether the key is the
-// entry's short key made by adding a dot.
+// The slot's entry number carries in its top bits whether the key is the
+// entry's short key made by adding a dot, and whether it is longer than
+// KEY_BYTES.
 constexpr std::uint32_t DOTTED_KEY = 0x8000'0000;
+constexpr std::uint32_t LONG_KEY = 0x4000'0000;
+constexpr std::uint32_t ENTRY_BITS = LONG_KEY - 1;
 
 struct key_slot {
-  char key[KEY_BYTES];
+  char spelled[KEY_BYTES];
   std::uint32_t entry;  // EMPTY_SLOT, or an entry number, with DOTTED_KEY
 };
 static_assert(sizeof(key_slot) == 16);
@@ -87,14 +93,24 @@ std::size_t slot_of(const folded_key& key, std::size_t mask) {
   return static_cast<std::size_t>(h >> 32) & mask;
 }
 
+// Whether the slot's first KEY_BYTES bytes, folded, are the key's.
+bool slot_starts_with(const key_slot& slot, const folded_key& key) {
+  if (std::memcmp(slot.spelled, key.text, KEY_BYTES) == 0)
+    return true;  // spelled in upper case, as spool names are
+  for (std::size_t i = 0; i < KEY_BYTES; ++i)
+    if (ascii_upper(slot.spelled[i]) != key.text[i])
+      return false;
+  return true;
+}
+
 // Whether the slot, whose first KEY_BYTES bytes match, holds key.  A key
 // longer than that is an entry's whole name (a dotted key has at most 9
 // bytes), compared whole.
 bool slot_holds(const key_slot& slot, const folded_key& key) {
   if (key.length <= KEY_BYTES)
-    return true;  // the slot held it whole, NUL padding included
-  return (slot.entry & DOTTED_KEY) == 0 &&
-         equal_ignoring_case(entry_name(directory.entries[slot.entry]),
+    return (slot.entry & LONG_KEY) == 0;  // the slot holds a short key whole
+  return (slot.entry & LONG_KEY) != 0 &&
+         equal_ignoring_case(entry_name(directory.entries[slot.entry & ENTRY_BITS]),
                              std::string_view(key.text, key.length));
 }
 
@@ -105,27 +121,49 @@ key_slot* find_slot(const folded_key& key) {
     key_slot& slot = directory.slots[i];
     if (slot.entry == EMPTY_SLOT)
       return &slot;
-    if (std::memcmp(slot.key, key.text, KEY_BYTES) == 0 && slot_holds(slot, key))
+    if (slot_starts_with(slot, key) && slot_holds(slot, key))
       return &slot;
   }
 }
 
-// The first entry with the key, or SIZE_MAX.
-std::size_t index_of(const folded_key& key) {
+// The slot of the first entry with the key, or nullptr.
+const key_slot* look_up(const folded_key& key) {
   if (directory.slots.empty())
-    return SIZE_MAX;
+    return nullptr;
   const key_slot* slot = find_slot(key);
-  return slot->entry == EMPTY_SLOT ? SIZE_MAX : slot->entry & ~DOTTED_KEY;
+  return slot->entry == EMPTY_SLOT ? nullptr : slot;
+}
+
+std::size_t entry_of(const key_slot& slot) {
+  return slot.entry & ENTRY_BITS;
+}
+
+// The name of the entry whose key of key_length bytes the slot holds,
+// NUL-terminated, into out (DOS_NAME_SIZE bytes).
+void copy_entry_name(const key_slot& slot, std::size_t key_length, char* out) {
+  if (key_length > KEY_BYTES) {
+    const std::string_view name = entry_name(directory.entries[entry_of(slot)]);
+    std::memcpy(out, name.data(), name.size() + 1);  // with its NUL
+    return;
+  }
+  std::memcpy(out, slot.spelled, KEY_BYTES);
+  out[KEY_BYTES] = '\0';
+  if ((slot.entry & DOTTED_KEY) != 0)
+    out[key_length - 1] = '\0';  // the added dot
 }
 
 void add_key(std::uint32_t entry, bool dotted) {
+  const std::string_view name = entry_name(directory.entries[entry]);
   folded_key key;
-  fold_key(entry_name(directory.entries[entry]), dotted, &key);
+  fold_key(name, dotted, &key);
   key_slot* slot = find_slot(key);
   if (slot->entry != EMPTY_SLOT)
     return;  // an earlier entry has the key
-  std::memcpy(slot->key, key.text, KEY_BYTES);
-  slot->entry = entry | (dotted ? DOTTED_KEY : 0);
+  std::memset(slot->spelled, 0, KEY_BYTES);
+  std::memcpy(slot->spelled, name.data(), std::min(name.size(), KEY_BYTES));
+  if (dotted)
+    slot->spelled[name.size()] = '.';  // the name has at most 8 bytes
+  slot->entry = entry | (dotted ? DOTTED_KEY : 0) | (key.length > KEY_BYTES ? LONG_KEY : 0);
 }
 
 struct split_name {
@@ -163,7 +201,7 @@ bool field_matches(std::string_view pattern, std::string_view name, std::size_t 
 
 // Takes one entry of the directory listing into the index.
 void take_entry(std::string_view name, bool regular, void* /*context*/) {
-  if (name.size() >= DOS_NAME_SIZE || directory.entries.size() >= DOTTED_KEY)
+  if (name.size() >= DOS_NAME_SIZE || directory.entries.size() > ENTRY_BITS)
     return;  // too long for a find record (a long UTF-8 name on Windows)
   const std::size_t at = directory.names.size();
   directory.names.insert(directory.names.end(), name.begin(), name.end());
@@ -251,26 +289,31 @@ bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   folded_key whole;
   fold_key(pattern, false, &whole);
-  std::size_t first = index_of(whole);
+  const key_slot* first = look_up(whole);
+  std::size_t first_length = whole.length;
   const split_name parts = split_at_last_dot(pattern);
   if (parts.base.size() > BASE_WIDTH || parts.ext.size() > EXT_WIDTH ||
       pattern.find('.') == std::string_view::npos) {
     // The short key differs from the whole name: BASE.EXT cut to 8.3.
     folded_key cut;
-    std::string_view base = parts.base.substr(0, BASE_WIDTH);
-    fold_key(base, false, &cut);
+    fold_key(parts.base.substr(0, BASE_WIDTH), false, &cut);
     cut.text[cut.length++] = '.';
     for (const char c : parts.ext.substr(0, EXT_WIDTH))
       cut.text[cut.length++] = ascii_upper(c);
-    const std::size_t other = index_of(cut);
-    first = other < first ? other : first;
+    const key_slot* other = look_up(cut);
+    if (other != nullptr && (first == nullptr || entry_of(*other) < entry_of(*first))) {
+      first = other;
+      first_length = cut.length;
+    }
   }
-  if (first != SIZE_MAX) {
-    if (take_if_normal_file(directory.names.data() + directory.entries[first].name_at, record)) {
-      record->next = first + 1;
+  if (first != nullptr) {
+    char name[DOS_NAME_SIZE];
+    copy_entry_name(*first, first_length, name);
+    if (take_if_normal_file(name, record)) {
+      record->next = entry_of(*first) + 1;
       return true;
     }
-    return find_from(first + 1, record);
+    return find_from(entry_of(*first) + 1, record);
   }
   // A file that arrived after the directory was read is found by its
   // exact name.

@@ -14,6 +14,13 @@
 
 namespace {
 
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 TEST(DosNameMatches, ComparesAsDosDoes) {
   const struct {
     const char* pattern;
@@ -206,7 +213,10 @@ TEST_F(DirectorySearch, APlainNameFindsTheFirstMatchInDirectoryOrder) {
                          "12345678",
                          "123456789",
                          "X.Y Z",
-                         "2A1B2.DAT"};
+                         "2A1B2.DAT",
+                         "ABCDEFGH.JKLM",
+                         "abcdefgh.jkl",
+                         "ABCDEFGH.JKL"};
   for (const char* name : names)
     write_file(name, "x");
   const std::vector<std::string> order = [&] {
@@ -241,7 +251,10 @@ TEST_F(DirectorySearch, APlainNameFindsTheFirstMatchInDirectoryOrder) {
                             "X.Y",
                             "2a1b2.Dat",
                             "2A1B2.Datum",
-                            "2A1B2"};
+                            "2A1B2",
+                            "ABCDEFGH.JKL",
+                            "ABCDEFGH.JKLM",
+                            "LONGBASENAME"};
   for (const char* pattern : patterns) {
     std::string expected;
     for (const std::string& name : order) {
@@ -253,6 +266,35 @@ TEST_F(DirectorySearch, APlainNameFindsTheFirstMatchInDirectoryOrder) {
     dos_find_record r;
     const bool found = dos_find_first(pattern, &r);
     EXPECT_EQ(found ? std::string(r.name) : std::string(), expected) << pattern;
+  }
+}
+
+// A name longer than twelve characters is not the name of its first
+// twelve: with the long name, the short one in lower case and in upper
+// case in the directory, in whatever order the directory holds them, the
+// short name finds the first of its two spellings.
+TEST_F(DirectorySearch, ALongNameDoesNotStandForItsFirstTwelveCharacters) {
+  constexpr int GROUPS = 20;
+  for (int g = 0; g < GROUPS; ++g) {
+    const std::string base = "ABCDEF" + std::to_string(10 + g);
+    for (const std::string& name : {base + ".JKLM", lower(base) + ".jkl", base + ".JKL"})
+      write_file(name, "x");
+  }
+  std::vector<std::string> order;
+  dos_find_record r;
+  for (bool more = dos_find_first("*.*", &r); more; more = dos_find_next(&r))
+    order.emplace_back(r.name);
+  for (int g = 0; g < GROUPS; ++g) {
+    const std::string pattern = "ABCDEF" + std::to_string(10 + g) + ".JKL";
+    std::string expected;
+    for (const std::string& name : order) {
+      if (dos_name_matches(pattern, name)) {
+        expected = name;
+        break;
+      }
+    }
+    ASSERT_TRUE(dos_find_first(pattern.c_str(), &r)) << pattern;
+    EXPECT_EQ(r.name, expected) << pattern;
   }
 }
 
