@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,15 +10,38 @@
 
 namespace {
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+// Writes the pieces with as few calls as the host allows: a new edition of
+// a nodelist is a thousand pieces of the old one and of the diff.
+bool write_all(int fd, std::vector<std::string_view> pieces) {
+  constexpr std::size_t BATCH = 1024;  // IOV_MAX on Linux
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    if (pieces[first].empty()) {
+      ++first;
+      continue;
+    }
+    iovec iov[BATCH];
+    std::size_t count = 0;
+    for (std::size_t i = first; i < pieces.size() && count < BATCH; ++i) {
+      iov[count].iov_base = const_cast<char*>(pieces[i].data());
+      iov[count].iov_len = pieces[i].size();
+      ++count;
+    }
+    ssize_t written = ::writev(fd, iov, static_cast<int>(count));
     if (written < 0) {
       if (errno == EINTR)
         continue;
       return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    while (written > 0) {
+      const auto n = static_cast<std::size_t>(written);
+      if (n < pieces[first].size()) {
+        pieces[first].remove_prefix(n);
+        break;
+      }
+      written -= static_cast<ssize_t>(pieces[first].size());
+      ++first;
+    }
   }
   return true;
 }
@@ -60,8 +84,8 @@ bool same_file(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool write_file_atomically(const char* path, std::string_view bytes, durability how,
-                           std::string* error) {
+bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
+                           durability how, std::string* error) {
   const std::string_view target = path;
   const std::size_t slash = target.rfind('/');
   const std::string dir(target.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
@@ -73,7 +97,7 @@ bool write_file_atomically(const char* path, std::string_view bytes, durability 
     *error = failure("cannot create a temporary file for ", path, errno);
     return false;
   }
-  const bool written = write_all(fd, bytes) && ::fchmod(fd, new_file_mode()) == 0 &&
+  const bool written = write_all(fd, pieces) && ::fchmod(fd, new_file_mode()) == 0 &&
                        (how == durability::in_cache || ::fsync(fd) == 0);
   const int saved_errno = errno;
   const bool closed = ::close(fd) == 0;

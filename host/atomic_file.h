@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a path names, as far as a program that replaces it needs to know.
 enum class path_kind {
@@ -26,12 +27,12 @@ enum class durability {
   in_cache,  // left to the system's cache: for a file that can be made again
 };
 
-// Writes bytes into a temporary file beside path (".NAME.XXXXXX") and
-// renames it over path, so a reader sees the old file or the new one,
+// Writes the pieces, one after another, into a temporary file beside path
+// (".NAME.XXXXXX") and renames it over path, so a reader sees the old file or the new one,
 // never part of one.  A new file gets the mode 0666 less the umask.  On
 // any failure the temporary file is removed, whatever was at path stays as
 // it was, and *error says why ("cannot write PATH: reason").
-bool write_file_atomically(const char* path, std::string_view bytes, durability how,
-                           std::string* error);
+bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
+                           durability how, std::string* error);
 
 #endif

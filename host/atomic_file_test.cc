@@ -50,21 +50,30 @@ TEST(WriteFileAtomically, ReplacesOrLeavesAlone) {
   temp_dir tmp;
   const std::string path = tmp.file("out");
   std::string error;
-  ASSERT_TRUE(write_file_atomically(path.c_str(), "first", durability::on_disk, &error)) << error;
+  ASSERT_TRUE(write_file_atomically(path.c_str(), {"fi", "", "rst"}, durability::on_disk, &error))
+      << error;
   EXPECT_EQ(read_file(path), "first");
   const mode_t mask = ::umask(0);
   ::umask(mask);
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
-  ASSERT_TRUE(write_file_atomically(path.c_str(), "second", durability::in_cache, &error)) << error;
+  ASSERT_TRUE(write_file_atomically(path.c_str(), {"second"}, durability::in_cache, &error))
+      << error;
   EXPECT_EQ(read_file(path), "second");
+  // More pieces than one call of the host takes.
+  std::vector<std::string_view> many(3000, "ab");
+  ASSERT_TRUE(write_file_atomically(path.c_str(), many, durability::in_cache, &error)) << error;
+  std::string expected;
+  for (std::string_view piece : many)
+    expected += piece;
+  EXPECT_EQ(read_file(path), expected);
 
   fs::create_directory(tmp.file("dir"));
-  EXPECT_FALSE(write_file_atomically(tmp.file("dir").c_str(), "x", durability::on_disk, &error));
+  EXPECT_FALSE(write_file_atomically(tmp.file("dir").c_str(), {"x"}, durability::on_disk, &error));
   EXPECT_EQ(error, "cannot write " + tmp.file("dir") + ": Is a directory");
   EXPECT_FALSE(
-      write_file_atomically(tmp.file("none/out").c_str(), "x", durability::on_disk, &error));
+      write_file_atomically(tmp.file("none/out").c_str(), {"x"}, durability::on_disk, &error));
   EXPECT_EQ(error, "cannot create a temporary file for " + tmp.file("none/out") +
                        ": No such file or directory");
   std::size_t entries = 0;

@@ -134,6 +134,13 @@ std::string_view first_line(std::string_view text) {
   return line;
 }
 
+std::string_view first_line(const text_pieces& text) {
+  for (std::string_view piece : text)
+    if (!piece.empty())
+      return first_line(piece);
+  return {};
+}
+
 edition_header read_edition_header(std::string_view line) {
   edition_header h;
   if (line.empty() || line.front() != ';')
@@ -187,4 +194,23 @@ std::uint16_t nodelist_crc(std::string_view text) {
     return 0;
   text.remove_prefix(newline + 1);
   return crc16_update(0, text.substr(0, text.find(CTRL_Z)));
+}
+
+std::uint16_t nodelist_crc(const text_pieces& text) {
+  std::uint16_t crc = 0;
+  bool past_first_line = false;
+  for (std::string_view piece : text) {
+    if (!past_first_line) {
+      const std::size_t newline = piece.find('\n');
+      if (newline == std::string_view::npos)
+        continue;
+      piece.remove_prefix(newline + 1);
+      past_first_line = true;
+    }
+    const std::size_t end = piece.find(CTRL_Z);
+    crc = crc16_update(crc, piece.substr(0, end));
+    if (end != std::string_view::npos)
+      break;
+  }
+  return crc;
 }

@@ -11,6 +11,12 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+// A text held in pieces, one after another: an edition that a nodediff
+// made is pieces of the old edition and of the diff.  Pieces hold whole
+// lines.
+using text_pieces = std::vector<std::string_view>;
 
 struct edition_header {
   bool dated = false;     // a publication date was read
@@ -23,6 +29,7 @@ struct edition_header {
 
 // The first line of a text, without its line end (LF, CR LF, CR CR LF).
 std::string_view first_line(std::string_view text);
+std::string_view first_line(const text_pieces& text);
 
 // Reads a first line.  What it cannot find stays unset (dated, has_crc).
 edition_header read_edition_header(std::string_view line);
@@ -33,6 +40,7 @@ bool published_after(const edition_header* a, const edition_header* b);
 // CRC-16 (polynomial 0x1021, initial value 0) of every byte from the start
 // of the second line up to the end-of-file byte (Ctrl-Z) or the end.
 std::uint16_t nodelist_crc(std::string_view text);
+std::uint16_t nodelist_crc(const text_pieces& text);
 
 // The same CRC over any bytes, carried on from crc.
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);

@@ -24,6 +24,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "host/ascii.h"
 #include "host/atomic_file.h"
 #include "host/dir_list.h"
+#include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/archive.h"
@@ -79,6 +82,9 @@ constexpr int EXIT_ZONES_DECREASE = 2;
 
 // How much of an edition is read to learn its first line.
 constexpr std::size_t HEAD_BYTES = 4096;
+
+// Largest file size that a file is read in one piece for.
+constexpr long SIZE_HINT_MAX = 256L << 20;
 
 enum class command { compile, list, help, version, usage_error };
 
@@ -188,7 +194,9 @@ struct file_closer {
 };
 
 // Reads the file into *bytes: all of it, or its first max bytes when max
-// is not 0.
+// is not 0.  A regular file is read in one piece of its size, into memory
+// taken once: a nodelist is megabytes, and growing a buffer piece by piece
+// would copy it over and over.
 bool read_file_bytes(const std::string& path, std::size_t max, std::string* bytes,
                      std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -198,9 +206,23 @@ bool read_file_bytes(const std::string& path, std::size_t max, std::string* byte
   }
   file_closer closer{file};
   bytes->clear();
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0)
+    size = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0)
+    size = -1;
+  std::clearerr(file);
+  // The size is only a hint: what a directory's end says is no size.
+  if (size > 0 && size <= SIZE_HINT_MAX) {
+    auto wanted = static_cast<std::size_t>(size);
+    if (max != 0 && wanted > max)
+      wanted = max;
+    bytes->resize(wanted);
+    bytes->resize(std::fread(bytes->data(), 1, wanted, file));
+  }
   char buffer[65536];
   std::size_t got = 0;
-  while ((max == 0 || bytes->size() < max) &&
+  while ((max == 0 || bytes->size() < max) && !std::ferror(file) &&
          (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     bytes->append(buffer, got);
   if (std::ferror(file)) {
@@ -234,8 +256,45 @@ load_result load_list(const std::string& path, std::string* text, std::string* e
   return load_result::failed;
 }
 
+// One list as it is compiled.
+struct list_source {
+  std::string name;  // in messages: the file the text is in
+  text_pieces text;  // in the files and unpacked texts below
+  std::vector<std::unique_ptr<mapped_file>> files;
+  std::deque<std::string> unpacked;  // texts of archives and diffs; never moved
+  std::vector<std::string> inputs;   // every file it was made from
+  std::string new_edition;           // the edition that nodediffs made, or ""
+  std::string made_from;             // for the message about the new edition
+};
+
+// Loads a whole list file into source->text: mapped, or unpacked when it
+// is packed.
+load_result load_list_text(const std::string& path, list_source* source, std::string* error) {
+  auto file = std::make_unique<mapped_file>();
+  if (!map_file(path.c_str(), file.get(), error))
+    return load_result::failed;
+  if (!looks_packed(file->bytes)) {
+    source->text = {file->bytes};
+    source->files.push_back(std::move(file));
+    return load_result::ok;
+  }
+  std::string bytes(file->bytes);
+  switch (unpack_list(path, &bytes, error)) {
+    case unpack_result::text:
+    case unpack_result::unpacked:
+      source->unpacked.push_back(std::move(bytes));
+      source->text = {source->unpacked.back()};
+      return load_result::ok;
+    case unpack_result::unreadable:
+      return load_result::unreadable;
+    case unpack_result::failed:
+      return load_result::failed;
+  }
+  return load_result::failed;
+}
+
 // Checks the CRC that a list's first line carries, if it carries one.
-bool crc_matches(std::string_view text, std::uint16_t* stated, std::uint16_t* computed) {
+bool crc_matches(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed) {
   const edition_header header = read_edition_header(first_line(text));
   if (!header.has_crc)
     return true;
@@ -371,15 +430,6 @@ std::string day_extension(int day_number) {
 
 // --- the lists of one run ----------------------------------------------------
 
-// One list as it is compiled.
-struct list_source {
-  std::string name;  // in messages: the file the text is in
-  std::string text;
-  std::vector<std::string> inputs;  // every file it was made from
-  std::string new_edition;          // the edition that nodediffs made, or ""
-  std::string made_from;            // for the message about the new edition
-};
-
 // Brings the edition in *source up to date with the diffs that fit it, one
 // after another.  False when a diff that fits is refused.
 bool apply_diffs(const options* opts, const base_name& base, const base_name& diff_base,
@@ -397,8 +447,9 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
     if (next == nullptr)
       break;
     next->used = true;
-    std::string result;
-    if (!apply_nodediff(next->path, next->text, source->text, &result, error))
+    source->unpacked.push_back(std::move(next->text));
+    text_pieces result;
+    if (!apply_nodediff(next->path, source->unpacked.back(), source->text, &result, error))
       return false;
     std::uint16_t stated = 0;
     std::uint16_t computed = 0;
@@ -438,7 +489,7 @@ bool load_base(const options* opts, const char* list, list_source* source, std::
   }
   source->name = newest->path;
   source->inputs.push_back(newest->path);
-  if (load_list(newest->path, &source->text, error) != load_result::ok)
+  if (load_list_text(newest->path, source, error) != load_result::ok)
     return false;
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
@@ -455,7 +506,7 @@ bool load_base(const options* opts, const char* list, list_source* source, std::
 bool load_file(const options* opts, const char* list, list_source* source, std::string* error) {
   source->name = list;
   source->inputs.emplace_back(list);
-  if (load_list(list, &source->text, error) != load_result::ok)
+  if (load_list_text(list, source, error) != load_result::ok)
     return false;
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
@@ -559,7 +610,7 @@ void print_summary(const char* path, const nodelist_index* index) {
 }
 
 // Loads every list of the command line (or the base name NODELIST).
-bool load_sources(const options* opts, std::vector<list_source>* sources, std::string* error) {
+bool load_sources(const options* opts, std::deque<list_source>* sources, std::string* error) {
   std::vector<const char*> lists = opts->files;
   if (lists.empty())
     lists.push_back(DEFAULT_BASE);
@@ -598,7 +649,7 @@ int compile_lists(const options* opts) {
   if (output_kind == path_kind::unknown)
     return fail(std::string("cannot look at ") + output + ": " + std::strerror(errno));
 
-  std::vector<list_source> sources;
+  std::deque<list_source> sources;
   std::string error;
   if (!load_sources(opts, &sources, &error))
     return fail(error);
@@ -638,13 +689,14 @@ int compile_lists(const options* opts) {
     // diffs, which stay; an edition cut short by a crash fails its CRC.
     // So it is left to the cache: flushing megabytes to the disk would
     // cost more than all the rest of the run.
-    if (!write_file_atomically(source.new_edition.c_str(), source.text, durability::in_cache,
-                               &error))
+    text_pieces edition = source.text;
+    edition.emplace_back("\x1A");  // the end-of-file byte of a distribution nodelist
+    if (!write_file_atomically(source.new_edition.c_str(), edition, durability::in_cache, &error))
       return fail(error);
     say("wrote " + source.new_edition + " from " + source.made_from);
   }
-  if (!write_file_atomically(output, index_file_bytes(ordered_index_words(&index)),
-                             durability::on_disk, &error))
+  const std::string index_bytes = index_file_bytes(ordered_index_words(&index));
+  if (!write_file_atomically(output, {index_bytes}, durability::on_disk, &error))
     return fail(error);
   print_summary(output, &index);
   return index.skipped.empty() && index.dropped == 0 ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;

@@ -8,18 +8,33 @@ namespace {
 
 constexpr char CTRL_Z = '\x1A';
 
-// Lines of a text, each with its line end, up to a Ctrl-Z or the end.
+// Lines of a text in pieces, each with its line end, up to a Ctrl-Z or
+// the end.  A line never spans two pieces.
 struct line_reader {
-  std::string_view rest;
+  const text_pieces* pieces;
+  std::size_t next = 0;      // the piece after rest
+  std::string_view rest;     // what is left of the current piece
+  bool at_ctrl_z = false;    // rest ends where a Ctrl-Z stood
   unsigned long number = 0;  // of the last line taken
 };
 
-line_reader lines_of(std::string_view text) {
-  return line_reader{text.substr(0, text.find(CTRL_Z))};
+// Moves on to the next piece with bytes in it; false at the end.
+bool refill(line_reader* r) {
+  while (r->rest.empty()) {
+    if (r->at_ctrl_z || r->next == r->pieces->size())
+      return false;
+    r->rest = (*r->pieces)[r->next++];
+    const std::size_t ctrl_z = r->rest.find(CTRL_Z);
+    if (ctrl_z != std::string_view::npos) {
+      r->rest = r->rest.substr(0, ctrl_z);
+      r->at_ctrl_z = true;
+    }
+  }
+  return true;
 }
 
 bool take_line(line_reader* r, std::string_view* line) {
-  if (r->rest.empty())
+  if (!refill(r))
     return false;
   const std::size_t newline = r->rest.find('\n');
   const std::size_t length = newline == std::string_view::npos ? r->rest.size() : newline + 1;
@@ -29,15 +44,22 @@ bool take_line(line_reader* r, std::string_view* line) {
   return true;
 }
 
-// Takes count lines, in one piece: the lines of a C or A command.
-bool take_lines(line_reader* r, unsigned long count, std::string_view* lines) {
-  const std::string_view start = r->rest;
-  for (unsigned long i = 0; i < count; ++i) {
-    std::string_view line;
-    if (!take_line(r, &line))
+// Takes count lines, as few pieces as they span, onto *out.
+bool take_lines(line_reader* r, unsigned long count, text_pieces* out) {
+  while (count > 0) {
+    if (!refill(r))
       return false;
+    std::size_t length = 0;
+    while (count > 0 && length < r->rest.size()) {
+      const std::size_t newline = r->rest.find('\n', length);
+      length = newline == std::string_view::npos ? r->rest.size() : newline + 1;
+      --count;
+      ++r->number;
+    }
+    if (out != nullptr)
+      out->push_back(r->rest.substr(0, length));
+    r->rest.remove_prefix(length);
   }
-  *lines = start.substr(0, start.size() - r->rest.size());
   return true;
 }
 
@@ -73,22 +95,23 @@ std::string where(std::string_view name, unsigned long line) {
 
 }  // namespace
 
-bool nodediff_fits(std::string_view diff, std::string_view edition) {
-  return first_line(diff.substr(0, diff.find(CTRL_Z))) ==
-         first_line(edition.substr(0, edition.find(CTRL_Z)));
+bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
+  std::string_view edition_first = first_line(edition);
+  edition_first = edition_first.substr(0, edition_first.find(CTRL_Z));
+  return first_line(diff.substr(0, diff.find(CTRL_Z))) == edition_first;
 }
 
-bool apply_nodediff(std::string_view diff_name, std::string_view diff, std::string_view edition,
-                    std::string* result, std::string* error) {
-  line_reader commands = lines_of(diff);
-  line_reader old = lines_of(edition);
+bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,
+                    text_pieces* result, std::string* error) {
+  const text_pieces diff_pieces = {diff};
+  line_reader commands{&diff_pieces};
+  line_reader old{&edition};
   std::string_view line;
   if (!take_line(&commands, &line)) {
     *error = std::string(diff_name) + ": empty, not a nodediff";
     return false;
   }
   result->clear();
-  result->reserve(edition.size() + diff.size());
   while (take_line(&commands, &line)) {
     if (without_line_end(line).empty())
       continue;  // a blank line after the last command
@@ -99,29 +122,22 @@ bool apply_nodediff(std::string_view diff_name, std::string_view diff, std::stri
       return false;
     }
     const unsigned long command_line = commands.number;
-    std::string_view lines;
     if (letter == 'A') {
-      if (!take_lines(&commands, count, &lines)) {
+      if (!take_lines(&commands, count, result)) {
         *error = where(diff_name, command_line) + "A" + std::to_string(count) +
                  " adds more lines than the nodediff holds";
         return false;
       }
-      result->append(lines);
-    } else {
-      if (!take_lines(&old, count, &lines)) {
-        *error = where(diff_name, command_line) + letter + std::to_string(count) +
-                 " goes past the end of the old edition";
-        return false;
-      }
-      if (letter == 'C')
-        result->append(lines);
+    } else if (!take_lines(&old, count, letter == 'C' ? result : nullptr)) {
+      *error = where(diff_name, command_line) + letter + std::to_string(count) +
+               " goes past the end of the old edition";
+      return false;
     }
   }
-  if (!old.rest.empty()) {
+  if (refill(&old)) {
     *error = std::string(diff_name) + ": ends before the end of the old edition (line " +
              std::to_string(old.number + 1) + ")";
     return false;
   }
-  *result += CTRL_Z;
   return true;
 }

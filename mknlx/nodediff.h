@@ -15,15 +15,19 @@
 #include <string>
 #include <string_view>
 
+#include "mknlx/edition.h"
+
 // True when the diff applies to the edition: its first line is the
 // edition's first line.
-bool nodediff_fits(std::string_view diff, std::string_view edition);
+bool nodediff_fits(std::string_view diff, const text_pieces& edition);
 
 // Applies the diff to the edition and stores the new edition in *result:
-// the lines as the two files hold them, line ends included, and a Ctrl-Z
-// at the end.  A Ctrl-Z ends either file.  False when the diff does not
-// fit the edition's lines; *error then says why as "DIFF:LINE: what".
-bool apply_nodediff(std::string_view diff_name, std::string_view diff, std::string_view edition,
-                    std::string* result, std::string* error);
+// the lines as the two texts hold them, line ends included, as pieces of
+// them (no byte is copied; both must outlive the result), without the
+// Ctrl-Z that ends the file.  A Ctrl-Z ends either text.  False when the
+// diff does not fit the edition's lines; *error then says why as
+// "DIFF:LINE: what".
+bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,
+                    text_pieces* result, std::string* error);
 
 #endif

@@ -7,13 +7,22 @@
 
 namespace {
 
-constexpr std::string_view OLD =
+// The old edition in two pieces, as an edition made by a diff is held.
+const text_pieces OLD = {
     ";A old edition\r\n"  // 1
-    "Zone,1\r\n"          // 2
+    "Zone,1\r\n",         // 2
     ",1\r\n"              // 3
     ",2\r\n"              // 4
     ",3\r\n"              // 5
-    "\x1A";
+    "\x1A",
+};
+
+std::string joined(const text_pieces& pieces) {
+  std::string text;
+  for (std::string_view piece : pieces)
+    text += piece;
+  return text;
+}
 
 TEST(Nodediff, AddsCopiesAndDeletesLines) {
   const std::string diff =
@@ -29,10 +38,17 @@ TEST(Nodediff, AddsCopiesAndDeletesLines) {
       "C1\r\n"  // ,3
       "\x1A";
   ASSERT_TRUE(nodediff_fits(diff, OLD));
-  std::string result;
+  text_pieces result;
   std::string error;
   ASSERT_TRUE(apply_nodediff("NODEDIFF.009", diff, OLD, &result, &error)) << error;
-  EXPECT_EQ(result, ";A new edition\r\nZone,1\r\n,1\r\n,4\r\n,5\r\n,3\r\n\x1A");
+  EXPECT_EQ(joined(result), ";A new edition\r\nZone,1\r\n,1\r\n,4\r\n,5\r\n,3\r\n");
+
+  // The next week's diff applies to those pieces in turn.
+  const std::string next = ";A new edition\r\nD1\r\nA1\r\n;A newer edition\r\nC2\r\nD2\r\nC1\r\n";
+  ASSERT_TRUE(nodediff_fits(next, result));
+  text_pieces newer;
+  ASSERT_TRUE(apply_nodediff("NODEDIFF.016", next, result, &newer, &error)) << error;
+  EXPECT_EQ(joined(newer), ";A newer edition\r\nZone,1\r\n,1\r\n,3\r\n");
 }
 
 TEST(Nodediff, FitsOnlyTheEditionOfItsFirstLine) {
@@ -41,6 +57,7 @@ TEST(Nodediff, FitsOnlyTheEditionOfItsFirstLine) {
   EXPECT_FALSE(nodediff_fits(";A older edition\r\nC5\r\n", OLD));
   EXPECT_FALSE(nodediff_fits(";A old edition \r\nC5\r\n", OLD));
   EXPECT_FALSE(nodediff_fits("", OLD));
+  EXPECT_TRUE(nodediff_fits(";A x\r\n", text_pieces{"", ";A x\r\n,1\r\n"}));
 }
 
 TEST(Nodediff, RefusesDiffsThatDoNotFitTheLines) {
@@ -59,7 +76,7 @@ TEST(Nodediff, RefusesDiffsThatDoNotFitTheLines) {
       {",1,Zone\r\n", "NODEDIFF.009:2: not a nodediff command (A, C or D and a count)"},
   };
   for (const bad_diff& c : cases) {
-    std::string result;
+    text_pieces result;
     std::string error;
     const std::string diff = ";A old edition\r\n" + std::string(c.commands);
     EXPECT_FALSE(apply_nodediff("NODEDIFF.009", diff, OLD, &result, &error)) << c.commands;

@@ -257,22 +257,41 @@ void compile_line(file_state* state, std::string_view line) {
 
 }  // namespace
 
-void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index) {
-  file_state state;
-  state.file_name = file_name;
-  state.index = index;
+namespace {
 
+// Compiles the lines of one piece of a file; false when a Ctrl-Z in it
+// ended the file.
+bool compile_piece(file_state* state, std::string_view text) {
   // A Ctrl-Z byte ends the file, as DOS text files do.
-  text = text.substr(0, text.find(CTRL_Z));
+  const std::size_t ctrl_z = text.find(CTRL_Z);
+  const bool ends = ctrl_z != std::string_view::npos;
+  text = text.substr(0, ctrl_z);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     while (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
-    ++state.line;
-    compile_line(&state, line);
+    ++state->line;
+    compile_line(state, line);
   }
+  return !ends;
+}
+
+}  // namespace
+
+void compile_nodelist(std::string_view file_name, const std::vector<std::string_view>& pieces,
+                      nodelist_index* index) {
+  file_state state;
+  state.file_name = file_name;
+  state.index = index;
+  for (std::string_view piece : pieces)
+    if (!compile_piece(&state, piece))
+      break;
+}
+
+void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index) {
+  compile_nodelist(file_name, std::vector<std::string_view>{text}, index);
 }
 
 std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index) {

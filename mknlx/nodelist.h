@@ -64,6 +64,10 @@ struct nodelist_index {
 // level or above (Zone above Region above Host).
 void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index);
 
+// The same for a file's text in pieces that hold whole lines.
+void compile_nodelist(std::string_view file_name, const std::vector<std::string_view>& pieces,
+                      nodelist_index* index);
+
 // The index's words with the zone blocks in increasing zone order; blocks
 // of the same zone keep their input order.
 std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index);
