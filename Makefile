@@ -8,9 +8,10 @@ SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 PACKAGE_PACKAGES := dpkg-dev file lintian
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine wine64
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps build demo test sanitize lint fuzz bench package lintian install clean
+.PHONY: all deps build demo test sanitize lint fuzz bench package lintian windows windows-zip install clean
 
 all: build
 
@@ -54,6 +55,20 @@ package: build
 lintian: deps
 	@tools/ensure-deps.sh $(PACKAGE_PACKAGES)
 	@tools/check-lintian.sh build/release
+
+# The Windows programs, cross-built with mingw-w64 and tested under Wine.
+# The tests' wineserver is stopped afterwards, so nothing is left running.
+windows: deps
+	@tools/ensure-deps.sh $(WINDOWS_PACKAGES)
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@status=0; ctest --preset windows || status=$$?; \
+	  WINEPREFIX="$(CURDIR)/build/windows/wine" wineserver -k 2>/dev/null || true; \
+	  exit $$status
+
+windows-zip: windows
+	@cd build/windows && cpack -G ZIP
+	@ls build/windows/gateway-tools-*-windows-x64.zip
 
 install: build
 	@cmake --install build/default

@@ -6,6 +6,12 @@
 
 set(GWT_PACKAGE_NAME gateway-tools)
 
+# Windows has a zip instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+  return()
+endif()
+
 # Debian keeps a package's documents in /usr/share/doc/<package>, while
 # GNUInstallDirs names the directory after the project (gateway_tools).
 # A DOCDIR given on the cmake command line is kept.

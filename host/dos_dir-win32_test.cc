@@ -61,6 +61,7 @@ TEST_F(DirectorySearch, FindsNormalFilesOnly) {
   // Device names are no files of the directory.
   EXPECT_FALSE(dos_find_first("NUL", &r));
   EXPECT_FALSE(dos_find_first("CON.D", &r));
+  SetFileAttributesA("RO.X", FILE_ATTRIBUTE_NORMAL);  // so that the directory can go
 }
 
 TEST_F(DirectorySearch, AGivenNameFindsTheFileWithItsSizeByOurRules) {

@@ -2,6 +2,7 @@
 
 #include "host/ascii.h"
 #include "host/native.h"
+#include "host/path.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -338,8 +339,7 @@ bool dos_find_first(const char* pattern, dos_find_record* record, dos_find_detai
   record->pattern[0] = '\0';
   record->next = 0;
   const std::size_t length = std::strlen(pattern);
-  if (length == 0 || length >= sizeof record->pattern ||
-      std::string_view(pattern).find_first_of(PATH_CHARACTERS) != std::string_view::npos)
+  if (length == 0 || length >= sizeof record->pattern || !is_bare_name(pattern))
     return false;
   std::memcpy(record->pattern, pattern, length + 1);
   if (!directory.loaded)

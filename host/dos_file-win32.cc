@@ -29,8 +29,18 @@ native_open_result native_open_for_reading(const char* name, native_share share)
   const DWORD sharing = share == native_share::deny_read_write
                             ? 0
                             : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // With the right to set the file's times, the reads can be told to leave
+  // its last-access time alone; a file we may not do that to (another
+  // owner's, a read-only share) is opened for reading only.
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, sharing, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    FILETIME unchanged{0xFFFFFFFF, 0xFFFFFFFF};
+    (void)SetFileTime(h, nullptr, &unchanged, nullptr);
+  } else if (GetLastError() == ERROR_ACCESS_DENIED) {
+    h = CreateFileW(wide.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  }
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     switch (code) {

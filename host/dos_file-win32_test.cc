@@ -139,6 +139,14 @@ TEST_F(InDirectory, OpensRegularFilesOnlyAndAnyCase) {
   EXPECT_FALSE(open_dos_binary("ABSENT.NLX", &file));
   write_file("nodelist.nlx", "ab");
   EXPECT_TRUE(open_dos_binary("NODELIST.NLX", &file));
+  // A read-only file is read like any other.
+  write_file("RO.X", "C rnews\n");
+  ASSERT_NE(SetFileAttributesW(L"RO.X", FILE_ATTRIBUTE_READONLY), 0);
+  EXPECT_TRUE(open_dos_text("RO.X", &text));
+  char line[16];
+  EXPECT_EQ(read_dos_line(&text, line, sizeof line), 8U);
+  close_dos_text(&text);
+  SetFileAttributesW(L"RO.X", FILE_ATTRIBUTE_NORMAL);  // so that the directory can go
 }
 
 }  // namespace

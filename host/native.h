@@ -10,14 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-// The characters that lead a name out of the current directory: "/" on
-// POSIX; on Windows "\\" too, and ":" of a drive letter ("C:NAME" is NAME
-// in drive C's current directory).
-#ifdef _WIN32
-constexpr std::string_view PATH_CHARACTERS = "/\\:";
-#else
-constexpr std::string_view PATH_CHARACTERS = "/";
-#endif
 
 // An open file of the platform, as a number: a descriptor on POSIX, a
 // HANDLE on Windows.  Neither platform ever gives out -1.
