@@ -27,11 +27,16 @@ struct sample_gateway {
   }
 };
 
+// The lines of a text, without their line ends: LF, or CR LF where
+// standard output is a Windows text stream (the lines are the same).
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
     lines.push_back(line);
+  }
   return lines;
 }
 
