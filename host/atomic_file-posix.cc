@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/path.h"
+
 namespace {
 
 // Writes the pieces with as few calls as the host allows: a new edition of
@@ -87,8 +89,7 @@ bool same_file(const char* a, const char* b) {
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error) {
   const std::string_view target = path;
-  const std::size_t slash = target.rfind('/');
-  const std::string dir(target.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
+  const std::string dir(target.substr(0, path_directory_length(target)));
   const std::string_view base = target.substr(dir.size());
   std::string temp = dir + "." + std::string(base) + ".XXXXXX";
 

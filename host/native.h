@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 // An open file of the platform, as a number: a descriptor on POSIX, a
 // HANDLE on Windows.  Neither platform ever gives out -1.
 using native_file = std::intptr_t;

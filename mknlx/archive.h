@@ -1,7 +1,7 @@
 // Nodelists as the network distributes them: packed into an archive
 // (NODELIST.Znn a zip, .Ann ARC, .Jnn ARJ, .Rnn RAR) or plain text.
 // Archives are told by their contents, not by their names, and read
-// through libarchive.
+// through libarchive where the build has it.
 #ifndef MKNLX_ARCHIVE_H
 #define MKNLX_ARCHIVE_H
 
@@ -23,5 +23,11 @@ bool looks_packed(std::string_view head);
 // one file, or a compressed file, replaces them by that file's bytes.
 // *error is "NAME: what" on the last two results.
 unpack_result unpack_list(std::string_view name, std::string* bytes, std::string* error);
+
+// The build's reader of the packings that libarchive reads, for
+// unpack_list: archive-libarchive.cc, or archive-none.cc in a build without
+// libarchive (cmake -DGWT_ARCHIVES=OFF, and the Windows build), which
+// refuses them.  bytes start with such a packing.
+unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error);
 
 #endif

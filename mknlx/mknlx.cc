@@ -34,6 +34,7 @@
 #include "host/atomic_file.h"
 #include "host/dir_list.h"
 #include "host/mapped_file.h"
+#include "host/path.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/archive.h"
@@ -309,15 +310,15 @@ std::string crc_values(std::uint16_t stated, std::uint16_t computed) {
 
 // --- editions and nodediffs ----------------------------------------------------
 
-// A base name split at its last '/': "dir/" (or "") and "NODELIST".
+// A base name split after its directory part: "dir/" (or "", or on
+// Windows "C:\\FIDO\\" or "C:") and "NODELIST".
 struct base_name {
   std::string dir;
   std::string stem;
 };
 
 base_name split_base(std::string_view base) {
-  const std::size_t slash = base.rfind('/');
-  const std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t cut = path_directory_length(base);
   return base_name{std::string(base.substr(0, cut)), std::string(base.substr(cut))};
 }
 
@@ -595,7 +596,7 @@ unsigned long listed_count(const char* path) {
   return reader.entries;
 }
 
-std::string counted(unsigned long count, const char* one, const char* many) {
+std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 

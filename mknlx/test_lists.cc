@@ -1,8 +1,5 @@
 #include "mknlx/test_lists.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdio>
 
 #include "mknlx/edition.h"
@@ -11,30 +8,4 @@ std::string edition_text(std::string_view first_line, std::string_view body) {
   char crc[8];
   std::snprintf(crc, sizeof crc, "%05u", unsigned{crc16_update(0, body)});
   return std::string(first_line) + " : " + crc + "\r\n" + std::string(body) + "\x1A";
-}
-
-std::string packed(const std::vector<archive_member>& members, std::string_view format) {
-  archive* a = archive_write_new();
-  if (format == "gzip") {
-    archive_write_add_filter_gzip(a);
-    archive_write_set_format_raw(a);
-  } else {
-    archive_write_set_format_by_name(a, std::string(format).c_str());
-  }
-  std::vector<char> buffer(std::size_t{1} << 20);
-  std::size_t used = 0;
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const archive_member& m : members) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, m.name.c_str());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size()));
-    archive_write_header(a, e);
-    archive_write_data(a, m.bytes.data(), m.bytes.size());
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return std::string(buffer.data(), used);
 }

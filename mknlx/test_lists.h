@@ -17,7 +17,8 @@ struct archive_member {
 };
 
 // An archive in memory: format "zip", "7zip" (any libarchive format
-// name), or "gzip" for one compressed file of no archive format.
+// name), or "gzip" for one compressed file of no archive format
+// (test_archives.cc, in builds with libarchive).
 std::string packed(const std::vector<archive_member>& members, std::string_view format);
 
 #endif

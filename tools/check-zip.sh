@@ -44,7 +44,9 @@ esac
 
 listing=$(cd "$scratch" && "$cmake" -E tar tf "$name" | grep -v '/$' | sort) ||
   fail "cannot list $name"
-expected=$(printf '%s/%s\n' "$folder" LICENSE README.md mknlx.exe nodechk.exe vesk.exe | sort)
+expected=$(for file in LICENSE README.md mknlx.exe nodechk.exe vesk.exe; do
+  printf '%s/%s\n' "$folder" "$file"
+done | sort)
 if [ "$listing" != "$expected" ]; then
   printf 'expected:\n%s\nfound:\n%s\n' "$expected" "$listing" >&2
   fail "$name does not hold what it should"

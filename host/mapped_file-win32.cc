@@ -1,0 +1,68 @@
+// A whole file in memory on Windows: a read-only view of a file mapping,
+// or the bytes read where the file cannot be mapped (an empty file, a
+// pipe).  The file is opened sharing reading, writing and deletion, as
+// the index is.
+#include "host/mapped_file.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "host/win32_text.h"
+
+namespace {
+
+std::string failure(const char* what, const char* path, DWORD code) {
+  return std::string(what) + path + ": " + std::strerror(errno_of_win32_error(code));
+}
+
+}  // namespace
+
+mapped_file::~mapped_file() {
+  if (mapping != nullptr)
+    UnmapViewOfFile(mapping);
+}
+
+bool map_file(const char* path, mapped_file* file, std::string* error) {
+  const HANDLE h = CreateFileW(widened(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = failure("cannot open ", path, GetLastError());
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) != 0 && size.QuadPart > 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= SIZE_MAX) {
+    const HANDLE section = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* view = section != nullptr ? MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (section != nullptr)
+      CloseHandle(section);  // the view keeps the mapping
+    if (view != nullptr) {
+      CloseHandle(h);
+      file->mapping = view;
+      file->mapping_size = static_cast<std::size_t>(size.QuadPart);
+      file->bytes = std::string_view(static_cast<const char*>(view), file->mapping_size);
+      return true;
+    }
+  }
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(h, buffer, sizeof buffer, &got, nullptr) == 0) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE)
+        break;
+      CloseHandle(h);
+      *error = failure("cannot read ", path, code);
+      return false;
+    }
+    if (got == 0)
+      break;
+    file->copy.append(buffer, got);
+  }
+  CloseHandle(h);
+  file->bytes = file->copy;
+  return true;
+}

@@ -1,0 +1,77 @@
+// Unpacking through libarchive: zip, RAR, 7-Zip, LHA, and gzip, bzip2,
+// xz and zstd files of no archive format.
+#include "mknlx/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace {
+
+// Largest unpacked list taken: real nodelists are a few megabytes, so this
+// only stops an archive that would unpack without end.
+constexpr std::size_t MAX_UNPACKED = std::size_t{256} << 20;
+
+struct archive_closer {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+
+std::string reason(archive* a) {
+  const char* text = archive_error_string(a);
+  return text != nullptr ? text : "unknown error";
+}
+
+}  // namespace
+
+unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
+  const std::unique_ptr<archive, archive_closer> a(archive_read_new());
+  archive_read_support_filter_all(a.get());
+  archive_read_support_format_all(a.get());
+  archive_read_support_format_raw(a.get());  // a compressed file of no archive format
+  if (archive_read_open_memory(a.get(), bytes->data(), bytes->size()) != ARCHIVE_OK) {
+    *error = std::string(name) + ": cannot read the archive: " + reason(a.get());
+    return unpack_result::failed;
+  }
+  std::string content;
+  std::string member;
+  int files = 0;
+  archive_entry* entry = nullptr;
+  int status = ARCHIVE_OK;
+  while ((status = archive_read_next_header(a.get(), &entry)) == ARCHIVE_OK) {
+    if (archive_entry_filetype(entry) != AE_IFREG)
+      continue;
+    if (++files > 1) {
+      const char* other = archive_entry_pathname(entry);
+      *error = std::string(name) + ": the archive holds more than one file (" + member + ", " +
+               (other != nullptr ? other : "") + "), not one nodelist";
+      return unpack_result::failed;
+    }
+    const char* path = archive_entry_pathname(entry);
+    member = path != nullptr ? path : "";
+    char buffer[65536];
+    la_ssize_t got = 0;
+    while ((got = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
+      content.append(buffer, static_cast<std::size_t>(got));
+      if (content.size() > MAX_UNPACKED) {
+        *error = std::string(name) + ": " + member + " unpacks to more than 256 MiB";
+        return unpack_result::failed;
+      }
+    }
+    if (got < 0) {
+      *error = std::string(name) + ": cannot unpack " + member + ": " + reason(a.get());
+      return unpack_result::failed;
+    }
+  }
+  if (status != ARCHIVE_EOF) {
+    *error = std::string(name) + ": cannot read the archive: " + reason(a.get());
+    return unpack_result::failed;
+  }
+  if (files == 0) {
+    *error = std::string(name) + ": the archive holds no file";
+    return unpack_result::failed;
+  }
+  *bytes = std::move(content);
+  return unpack_result::unpacked;
+}

@@ -1,0 +1,12 @@
+// A build without libarchive (cmake -DGWT_ARCHIVES=OFF, and the Windows
+// build, for which Debian has no libarchive): packed nodelists are refused
+// with a message that says so.
+#include "mknlx/archive.h"
+
+unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
+  (void)bytes;
+  *error = std::string(name) +
+           ": a packed nodelist (zip, RAR, gzip, ...): archives are not supported in this build "
+           "of mknlx; unpack it first";
+  return unpack_result::unreadable;
+}

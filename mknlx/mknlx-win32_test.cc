@@ -1,0 +1,174 @@
+// mknlx.exe as a Windows operator runs it: the same index bytes as on
+// Linux, replaced with MoveFileEx while readers may hold the old index,
+// paths with "\" and drive letters, devices refused, and packed lists
+// refused in a build without libarchive.
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mknlx/test_lists.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+run_result run_mknlx(const temp_dir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), MKNLX_PATH);
+  run_options options;
+  options.cwd = dir.path;
+  return run_program(args, options);
+}
+
+std::vector<std::string> dir_entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Net 2573 is 0x0A0D, the bytes CR LF, and node 26 is 0x001A, Ctrl-Z: an
+// index written as text would carry CR CR LF there, or end early.
+const std::string NODELIST =
+    "Zone,1,Zone_1,Somewhere,Coord,1-1-1,9600\r\n"
+    "Host,2573,Net_2573,Somewhere,Coord,1-1-2,9600\r\n"
+    ",26,Node,Somewhere,Sysop,1-1-3,9600\r\n"
+    ",10,Node,Somewhere,Sysop,1-1-4,9600\r\n";
+const std::string INDEX = le_words({0xFFFF, 1, 0xFFFE, 2573, 26, 10});
+
+// Holds a file open as another program would, with the given sharing.
+struct holder {
+  HANDLE h;
+  holder(const std::string& path, DWORD sharing)
+      : h(CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  holder(const holder&) = delete;
+  holder& operator=(const holder&) = delete;
+  ~holder() { release(); }
+  void release() {
+    if (h != INVALID_HANDLE_VALUE)
+      CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+  }
+  std::string read_all() const {
+    std::string bytes;
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0)
+      bytes.append(buffer, got);
+    return bytes;
+  }
+};
+
+TEST(MknlxOnWindows, WritesTheSameIndexBytesAndReplacesItRunAfterRun) {
+  temp_dir dir;
+  write_file(dir.file("NODELIST.TXT"), NODELIST);
+  for (int run = 1; run <= 3; ++run) {
+    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+    EXPECT_EQ(r.status, 0) << run << ": " << r.err;
+    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX) << run;
+  }
+  EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODELIST.NLX", "NODELIST.TXT"}));
+  const run_result list = run_mknlx(dir, {"--list"});
+  EXPECT_EQ(list.out, "1:1/0\r\n1:2573/0\r\n1:2573/26\r\n1:2573/10\r\n");
+  EXPECT_EQ(list.status, 0);
+}
+
+// nodechk holds the index sharing reading, writing and deletion: the
+// replace goes through, and the reader goes on reading the old index.
+// A reader that does not share deletion holds the replace up; mknlx
+// tries again until it lets go, or gives up after a while and keeps the
+// old index.
+TEST(MknlxOnWindows, ReplacesTheIndexWhileReadersHoldIt) {
+  temp_dir dir;
+  write_file(dir.file("NODELIST.TXT"), NODELIST);
+  write_file(dir.file("NODELIST.NLX"), "old index");
+  {
+    holder reader(dir.file("NODELIST.NLX"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
+    std::thread release([&reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      reader.release();
+    });
+    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+    release.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX);
+  }
+  write_file(dir.file("NODELIST.NLX"), "old index");
+  {
+    holder reader(dir.file("NODELIST.NLX"), FILE_SHARE_READ);
+    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
+    std::thread release([&reader] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      reader.release();
+    });
+    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+    release.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX);
+  }
+  write_file(dir.file("NODELIST.NLX"), "old index");
+  holder stubborn(dir.file("NODELIST.NLX"), FILE_SHARE_READ);
+  ASSERT_NE(stubborn.h, INVALID_HANDLE_VALUE);
+  const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("mknlx: cannot write NODELIST.NLX: "), std::string::npos) << r.err;
+  EXPECT_EQ(stubborn.read_all(), "old index");
+  stubborn.release();
+  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
+  EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODELIST.NLX", "NODELIST.TXT"}));
+}
+
+TEST(MknlxOnWindows, TakesPathsWithBackslashesAndDriveLetters) {
+  temp_dir dir;
+  fs::create_directory(dir.file("lists"));
+  fs::create_directory(dir.file("out"));
+  write_file(dir.file("lists/NODELIST.TXT"), NODELIST);
+  const std::string day_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+  write_file(dir.file("lists/NODELIST.002"), edition_text(day_002, NODELIST));
+  // The temporary directory is on drive C:, so "C:NAME" is NAME here.
+  const struct {
+    std::vector<std::string> args;
+    std::string index;
+  } runs[] = {
+      {{"-o", "out\\A.NLX", "lists\\NODELIST.TXT"}, "out/A.NLX"},
+      {{"-o", dir.path + "\\out\\B.NLX", "lists/NODELIST.TXT"}, "out/B.NLX"},
+      {{"-o", "C:C.NLX", "lists\\NODELIST.TXT"}, "C.NLX"},
+      {{"-o", "out\\D.NLX", "lists\\NODELIST"}, "out/D.NLX"},  // the newest edition
+  };
+  ASSERT_EQ(dir.path.substr(0, 2), "C:");
+  for (const auto& run : runs) {
+    const run_result r = run_mknlx(dir, run.args);
+    EXPECT_EQ(r.status, 0) << run.index << ": " << r.err;
+    EXPECT_EQ(read_file(dir.file(run.index)), INDEX) << run.index;
+  }
+}
+
+TEST(MknlxOnWindows, RefusesDevicesAndPackedListsAndKeepsTheOldIndex) {
+  temp_dir dir;
+  write_file(dir.file("NODELIST.TXT"), NODELIST);
+  write_file(dir.file("NODELIST.Z02"), std::string("PK\x03\x04 not unpacked here", 25));
+  write_file(dir.file("NODELIST.NLX"), "old index");
+  for (const char* device : {"NUL", "CON", "COM1.NLX"}) {
+    const run_result r = run_mknlx(dir, {"-o", device, "NODELIST.TXT"});
+    EXPECT_EQ(r.status, 1) << device;
+    EXPECT_EQ(r.err.find("mknlx: " + std::string(device) + " is not a regular file"), 0U) << r.err;
+  }
+  const run_result packed = run_mknlx(dir, {"NODELIST.Z02"});
+  EXPECT_EQ(packed.status, 1);
+  EXPECT_NE(packed.err.find("NODELIST.Z02: a packed nodelist (zip, RAR, gzip, ...): archives are "
+                            "not supported in this build of mknlx; unpack it first"),
+            std::string::npos)
+      << packed.err;
+  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
+}
+
+}  // namespace
