@@ -9,7 +9,7 @@ namespace {
 
 TEST(UnpackListWithoutLibarchive, RefusesPackedListsAndKeepsText) {
   for (const std::string& bytes :
-       {std::string("PK\x03\x04 the rest of a zip", 23), std::string("\x1F\x8B\x08 gzip", 8)}) {
+       {std::string("PK\x03\x04 the rest of a zip"), std::string("\x1F\x8B\x08 gzip")}) {
     std::string list = bytes;
     std::string error;
     EXPECT_EQ(unpack_list("NODELIST.Z23", &list, &error), unpack_result::unreadable);
