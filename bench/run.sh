@@ -87,7 +87,7 @@ log() { printf '== %s\n' "$*" >&2; }
 ensure_packages() {
   local try
   for try in 1 2 3 4 5 6 7 8 9 10; do
-    if tools/ensure-deps.sh "$@"; then
+    if tools/ensure-deps.sh "$@" >&2; then
       return 0
     fi
     log "package install failed (try $try), retrying in 15 s"
