@@ -15,6 +15,35 @@ TEST(NodelistCrc, IsCrc16WithPolynomial1021AndInitialZero) {
   EXPECT_EQ(crc16_update(crc16_update(0, "1234"), "56789"), 0x31C3);
 }
 
+// The CRC bit by bit, as the polynomial defines it.
+std::uint16_t bitwise_crc(std::string_view bytes) {
+  unsigned crc = 0;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+TEST(NodelistCrc, SlicedTablesAgreeWithTheBitwiseCrcAtEveryLength) {
+  std::string bytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245 + 12345;
+    bytes += static_cast<char>(seed >> 16);
+  }
+  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+    const std::string_view part = std::string_view(bytes).substr(0, length);
+    ASSERT_EQ(crc16_update(0, part), bitwise_crc(part)) << length;
+    // Split anywhere, carried on: the same.
+    const std::size_t cut = length / 3;
+    ASSERT_EQ(crc16_update(crc16_update(0, part.substr(0, cut)), part.substr(cut)),
+              bitwise_crc(part))
+        << length;
+  }
+}
+
 TEST(NodelistCrc, CoversTheSecondLineUpToCtrlZ) {
   const std::string body = "Zone,1,x\r\n,2,y\r\n";
   const std::uint16_t crc = crc16_update(0, body);
@@ -23,6 +52,9 @@ TEST(NodelistCrc, CoversTheSecondLineUpToCtrlZ) {
   EXPECT_EQ(nodelist_crc(";A header\n" + body), crc);  // LF ends the first line too
   EXPECT_EQ(nodelist_crc(";A header only"), 0);
   EXPECT_NE(nodelist_crc(";A header\r\n" + body + " "), crc);
+  // In pieces, the first line in the first: the same.
+  EXPECT_EQ(nodelist_crc(text_pieces{";A header\r\nZone,1,x\r\n", ",2,y\r\n", "\x1A,3\r\n"}), crc);
+  EXPECT_EQ(nodelist_crc(text_pieces{"", ";A header\r\n", body}), crc);
 }
 
 TEST(EditionHeader, ReadsDateDayNumberAndCrc) {

@@ -81,12 +81,6 @@ constexpr int EXIT_NOTHING_WRITTEN = 1;
 constexpr int EXIT_LINES_SKIPPED = 2;
 constexpr int EXIT_ZONES_DECREASE = 2;
 
-// How much of an edition is read to learn its first line.
-constexpr std::size_t HEAD_BYTES = 4096;
-
-// Largest file size that a file is read in one piece for.
-constexpr long SIZE_HINT_MAX = 256L << 20;
-
 enum class command { compile, list, help, version, usage_error };
 
 struct options {
@@ -194,58 +188,26 @@ struct file_closer {
   }
 };
 
-// Reads the file into *bytes: all of it, or its first max bytes when max
-// is not 0.  A regular file is read in one piece of its size, into memory
-// taken once: a nodelist is megabytes, and growing a buffer piece by piece
-// would copy it over and over.
-bool read_file_bytes(const std::string& path, std::size_t max, std::string* bytes,
-                     std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  file_closer closer{file};
-  bytes->clear();
-  long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0)
-    size = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0)
-    size = -1;
-  std::clearerr(file);
-  // The size is only a hint: what a directory's end says is no size.
-  if (size > 0 && size <= SIZE_HINT_MAX) {
-    auto wanted = static_cast<std::size_t>(size);
-    if (max != 0 && wanted > max)
-      wanted = max;
-    bytes->resize(wanted);
-    bytes->resize(std::fread(bytes->data(), 1, wanted, file));
-  }
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((max == 0 || bytes->size() < max) && !std::ferror(file) &&
-         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes->append(buffer, got);
-  if (std::ferror(file)) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (max != 0 && bytes->size() > max)
-    bytes->resize(max);
-  return true;
-}
-
 enum class load_result { ok, unreadable, failed };
 
-// Reads a list file and unpacks it if it is packed.  With head, a text
-// file is read only as far as its first line needs.
-load_result load_list(const std::string& path, std::string* text, std::string* error,
-                      bool head = false) {
-  if (!read_file_bytes(path, head ? HEAD_BYTES : 0, text, error))
+// A list file in memory: mapped, and unpacked when it is packed.
+struct loaded_list {
+  std::unique_ptr<mapped_file> file = std::make_unique<mapped_file>();
+  bool packed = false;
+  std::string unpacked;  // a packed file's contents
+
+  std::string_view text() const { return packed ? std::string_view(unpacked) : file->bytes; }
+};
+
+// The one way mknlx reads a list, an edition or a diff: the whole file.
+load_result load_list(const std::string& path, loaded_list* list, std::string* error) {
+  if (!map_file(path.c_str(), list->file.get(), error))
     return load_result::failed;
-  if (head && looks_packed(*text) && !read_file_bytes(path, 0, text, error))
-    return load_result::failed;
-  switch (unpack_list(path, text, error)) {
+  if (!looks_packed(list->file->bytes))
+    return load_result::ok;
+  list->packed = true;
+  list->unpacked.assign(list->file->bytes);
+  switch (unpack_list(path, &list->unpacked, error)) {
     case unpack_result::text:
     case unpack_result::unpacked:
       return load_result::ok;
@@ -259,39 +221,18 @@ load_result load_list(const std::string& path, std::string* text, std::string* e
 
 // One list as it is compiled.
 struct list_source {
-  std::string name;  // in messages: the file the text is in
-  text_pieces text;  // in the files and unpacked texts below
-  std::vector<std::unique_ptr<mapped_file>> files;
-  std::deque<std::string> unpacked;  // texts of archives and diffs; never moved
-  std::vector<std::string> inputs;   // every file it was made from
-  std::string new_edition;           // the edition that nodediffs made, or ""
-  std::string made_from;             // for the message about the new edition
+  std::string name;                 // in messages: the file the text is in
+  text_pieces text;                 // in the files below
+  std::deque<loaded_list> files;    // never moved, so text stays valid
+  std::vector<std::string> inputs;  // every file it was made from
+  std::string new_edition;          // the edition that nodediffs made, or ""
+  std::string made_from;            // for the message about the new edition
 };
 
-// Loads a whole list file into source->text: mapped, or unpacked when it
-// is packed.
-load_result load_list_text(const std::string& path, list_source* source, std::string* error) {
-  auto file = std::make_unique<mapped_file>();
-  if (!map_file(path.c_str(), file.get(), error))
-    return load_result::failed;
-  if (!looks_packed(file->bytes)) {
-    source->text = {file->bytes};
-    source->files.push_back(std::move(file));
-    return load_result::ok;
-  }
-  std::string bytes(file->bytes);
-  switch (unpack_list(path, &bytes, error)) {
-    case unpack_result::text:
-    case unpack_result::unpacked:
-      source->unpacked.push_back(std::move(bytes));
-      source->text = {source->unpacked.back()};
-      return load_result::ok;
-    case unpack_result::unreadable:
-      return load_result::unreadable;
-    case unpack_result::failed:
-      return load_result::failed;
-  }
-  return load_result::failed;
+// Keeps a loaded file with the source; returns its text.
+std::string_view keep(list_source* source, loaded_list* list) {
+  source->files.push_back(std::move(*list));
+  return source->files.back().text();
 }
 
 // Checks the CRC that a list's first line carries, if it carries one.
@@ -347,15 +288,15 @@ struct edition_file {
   std::string path;
   std::string ext;  // "123", "Z23"
   edition_header header;
-  std::string text;         // diffs: the whole text; editions: only when chosen
+  loaded_list list;
   bool unreadable = false;  // packed in a way mknlx does not read
   std::string error;        // why it is unreadable
   bool used = false;        // a diff already applied
 };
 
 // The files named BASE.nnn or BASE.Pnn beside the base name: regular files
-// only.  Each is read (all of it when whole, else enough for its first line).
-bool find_edition_files(const base_name& base, bool whole, std::vector<edition_file>* files,
+// only, each loaded.
+bool find_edition_files(const base_name& base, std::vector<edition_file>* files,
                         std::string* error) {
   std::vector<std::string> names;
   if (!list_directory(base.dir, &names, error))
@@ -368,8 +309,7 @@ bool find_edition_files(const base_name& base, bool whole, std::vector<edition_f
     f.ext = name.substr(name.size() - 3);
     if (kind_of_path(f.path.c_str()) != path_kind::regular)
       continue;
-    std::string head;
-    switch (load_list(f.path, &head, &f.error, !whole)) {
+    switch (load_list(f.path, &f.list, &f.error)) {
       case load_result::ok:
         break;
       case load_result::unreadable:
@@ -379,9 +319,8 @@ bool find_edition_files(const base_name& base, bool whole, std::vector<edition_f
         *error = f.error;
         return false;
     }
-    f.header = read_edition_header(first_line(head));
-    if (whole)
-      f.text = std::move(head);
+    if (!f.unreadable)
+      f.header = read_edition_header(first_line(f.list.text()));
     files->push_back(std::move(f));
   }
   return true;
@@ -436,21 +375,21 @@ std::string day_extension(int day_number) {
 bool apply_diffs(const options* opts, const base_name& base, const base_name& diff_base,
                  list_source* source, std::string* error) {
   std::vector<edition_file> diffs;
-  if (!find_edition_files(diff_base, true, &diffs, error) || !check_unreadable(diffs, error))
+  if (!find_edition_files(diff_base, &diffs, error) || !check_unreadable(diffs, error))
     return false;
   const std::string original = source->name;
   std::string applied;
   for (;;) {
     edition_file* next = nullptr;
     for (edition_file& d : diffs)
-      if (!d.used && !d.unreadable && nodediff_fits(d.text, source->text))
+      if (!d.used && !d.unreadable && nodediff_fits(d.list.text(), source->text))
         next = &d;
     if (next == nullptr)
       break;
     next->used = true;
-    source->unpacked.push_back(std::move(next->text));
+    const std::string_view diff = keep(source, &next->list);
     text_pieces result;
-    if (!apply_nodediff(next->path, source->unpacked.back(), source->text, &result, error))
+    if (!apply_nodediff(next->path, diff, source->text, &result, error))
       return false;
     std::uint16_t stated = 0;
     std::uint16_t computed = 0;
@@ -480,9 +419,9 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
 bool load_base(const options* opts, const char* list, list_source* source, std::string* error) {
   const base_name base = split_base(list);
   std::vector<edition_file> editions;
-  if (!find_edition_files(base, false, &editions, error) || !check_unreadable(editions, error))
+  if (!find_edition_files(base, &editions, error) || !check_unreadable(editions, error))
     return false;
-  const edition_file* newest = newest_edition(&editions);
+  edition_file* newest = newest_edition(&editions);
   if (newest == nullptr) {
     *error = std::string(list) + ": no such file, and no edition " + base.stem + ".nnn or " +
              base.stem + ".Znn with a dated first line beside it";
@@ -490,8 +429,7 @@ bool load_base(const options* opts, const char* list, list_source* source, std::
   }
   source->name = newest->path;
   source->inputs.push_back(newest->path);
-  if (load_list_text(newest->path, source, error) != load_result::ok)
-    return false;
+  source->text = {keep(source, &newest->list)};
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
@@ -507,8 +445,10 @@ bool load_base(const options* opts, const char* list, list_source* source, std::
 bool load_file(const options* opts, const char* list, list_source* source, std::string* error) {
   source->name = list;
   source->inputs.emplace_back(list);
-  if (load_list_text(list, source, error) != load_result::ok)
+  loaded_list loaded;
+  if (load_list(list, &loaded, error) != load_result::ok)
     return false;
+  source->text = {keep(source, &loaded)};
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
@@ -554,10 +494,10 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
     std::size_t newest = files.size();
     edition_header newest_header;
     for (std::size_t j : group) {
-      std::string head;
-      if (load_list(files[j], &head, error, true) != load_result::ok)
+      loaded_list loaded;
+      if (load_list(files[j], &loaded, error) != load_result::ok)
         return false;
-      const edition_header h = read_edition_header(first_line(head));
+      const edition_header h = read_edition_header(first_line(loaded.text()));
       if (h.dated && (newest == files.size() || published_after(&h, &newest_header))) {
         newest = j;
         newest_header = h;
