@@ -134,11 +134,15 @@ std::string_view first_line(std::string_view text) {
   return line;
 }
 
-std::string_view first_line(const text_pieces& text) {
-  for (std::string_view piece : text)
-    if (!piece.empty())
-      return first_line(piece);
-  return {};
+std::string first_line(const text_pieces& text) {
+  std::string line;
+  for (std::string_view piece : text) {
+    const std::size_t newline = piece.find('\n');
+    line += piece.substr(0, newline);
+    if (newline != std::string_view::npos)
+      break;
+  }
+  return std::string(first_line(std::string_view(line)));
 }
 
 edition_header read_edition_header(std::string_view line) {

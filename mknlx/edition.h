@@ -10,12 +10,13 @@
 #define MKNLX_EDITION_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // A text held in pieces, one after another: an edition that a nodediff
-// made is pieces of the old edition and of the diff.  Pieces hold whole
-// lines.
+// made is pieces of the old edition and of the diff.  The text is what the
+// pieces make together; a line may run on from one piece into the next.
 using text_pieces = std::vector<std::string_view>;
 
 struct edition_header {
@@ -29,7 +30,7 @@ struct edition_header {
 
 // The first line of a text, without its line end (LF, CR LF, CR CR LF).
 std::string_view first_line(std::string_view text);
-std::string_view first_line(const text_pieces& text);
+std::string first_line(const text_pieces& text);
 
 // Reads a first line.  What it cannot find stays unset (dated, has_crc).
 edition_header read_edition_header(std::string_view line);

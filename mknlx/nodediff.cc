@@ -1,5 +1,6 @@
 #include "mknlx/nodediff.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "mknlx/edition.h"
@@ -15,6 +16,7 @@ struct line_reader {
   std::size_t next = 0;      // the piece after rest
   std::string_view rest;     // what is left of the current piece
   bool at_ctrl_z = false;    // rest ends where a Ctrl-Z stood
+  bool mid_line = false;     // the last piece taken ended inside a line
   unsigned long number = 0;  // of the last line taken
 };
 
@@ -44,15 +46,29 @@ bool take_line(line_reader* r, std::string_view* line) {
   return true;
 }
 
-// Takes count lines, as few pieces as they span, onto *out.
+// Takes count lines, as few pieces as they span, onto *out.  A line that
+// runs on into the next piece counts once; one without a line end at the
+// end of the text counts too.
 bool take_lines(line_reader* r, unsigned long count, text_pieces* out) {
   while (count > 0) {
-    if (!refill(r))
-      return false;
+    if (!refill(r)) {
+      if (!r->mid_line)
+        return false;
+      r->mid_line = false;  // the last line had no line end
+      --count;
+      ++r->number;
+      continue;
+    }
     std::size_t length = 0;
     while (count > 0 && length < r->rest.size()) {
       const std::size_t newline = r->rest.find('\n', length);
-      length = newline == std::string_view::npos ? r->rest.size() : newline + 1;
+      if (newline == std::string_view::npos) {
+        length = r->rest.size();
+        r->mid_line = true;
+        break;
+      }
+      length = newline + 1;
+      r->mid_line = false;
       --count;
       ++r->number;
     }
@@ -96,8 +112,8 @@ std::string where(std::string_view name, unsigned long line) {
 }  // namespace
 
 bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
-  std::string_view edition_first = first_line(edition);
-  edition_first = edition_first.substr(0, edition_first.find(CTRL_Z));
+  std::string edition_first = first_line(edition);
+  edition_first.resize(std::min(edition_first.size(), edition_first.find(CTRL_Z)));
   return first_line(diff.substr(0, diff.find(CTRL_Z))) == edition_first;
 }
 

@@ -62,6 +62,7 @@ struct file_state {
   bool in_points = false;  // inside a Boss section, until Zone/Region/Host
   // The level of a refused line whose entries are being left out, or 0.
   int dropping = 0;
+  std::string partial;  // a line that runs on into the next piece
   nodelist_index* index = nullptr;
 };
 
@@ -261,6 +262,13 @@ namespace {
 
 // Compiles the lines of one piece of a file; false when a Ctrl-Z in it
 // ended the file.
+void compile_text_line(file_state* state, std::string_view line) {
+  while (!line.empty() && line.back() == '\r')
+    line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
+  ++state->line;
+  compile_line(state, line);
+}
+
 bool compile_piece(file_state* state, std::string_view text) {
   // A Ctrl-Z byte ends the file, as DOS text files do.
   const std::size_t ctrl_z = text.find(CTRL_Z);
@@ -268,12 +276,20 @@ bool compile_piece(file_state* state, std::string_view text) {
   text = text.substr(0, ctrl_z);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
-    ++state->line;
-    compile_line(state, line);
+    if (end == std::string_view::npos) {
+      state->partial += text;  // the line goes on in the next piece
+      break;
+    }
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    if (state->partial.empty()) {
+      compile_text_line(state, line);
+    } else {
+      state->partial += line;
+      const std::string whole = std::move(state->partial);
+      state->partial.clear();
+      compile_text_line(state, whole);
+    }
   }
   return !ends;
 }
@@ -288,6 +304,8 @@ void compile_nodelist(std::string_view file_name, const std::vector<std::string_
   for (std::string_view piece : pieces)
     if (!compile_piece(&state, piece))
       break;
+  if (!state.partial.empty())
+    compile_text_line(&state, state.partial);
 }
 
 void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index) {
@@ -363,10 +381,9 @@ void read_index_piece(index_reader* reader, std::string_view bytes,
 }
 
 index_end index_reader_end(const index_reader* reader) {
-  if (reader->cursor.pending_marker == NLX_ZONE_MARKER)
-    return index_end::zone_marker_without_number;
-  if (reader->cursor.pending_marker == NLX_NET_MARKER)
-    return index_end::net_marker_without_number;
+  if (nlx_marker_pending(&reader->cursor))
+    return reader->cursor.pending_marker == NLX_ZONE_MARKER ? index_end::zone_marker_without_number
+                                                            : index_end::net_marker_without_number;
   return reader->has_carry ? index_end::odd_byte : index_end::clean;
 }
 

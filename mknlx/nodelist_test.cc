@@ -248,6 +248,18 @@ TEST(CompileNodelist, LineEndsAndMinimalLines) {
   EXPECT_TRUE(index.skipped.empty());
 }
 
+TEST(CompileNodelist, PiecesCompileAsTheTextTheyMakeTogether) {
+  // Lines run on from one piece into the next; line numbers go on.
+  nodelist_index index;
+  compile_nodelist(
+      "f.txt",
+      std::vector<std::string_view>{"Zone,1\r\n,", "5\r\nHo", "", "st,7\r", "\nHots,1\n,8"},
+      &index);
+  EXPECT_EQ(ordered_index_words(&index), (std::vector<std::uint16_t>{0xFFFF, 1, 5, 0xFFFE, 7, 8}));
+  ASSERT_EQ(index.skipped.size(), 1u);
+  EXPECT_EQ(index.skipped[0].message, "f.txt:4: unknown keyword \"Hots\"");
+}
+
 TEST(IndexFileBytes, LowByteFirst) {
   EXPECT_EQ(index_file_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}),
             le_words({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
