@@ -115,6 +115,8 @@ TEST(VeskOnWindows, ListsTheJobsWithTheBannerOnStandardError) {
   const run_result out = vesk(empty, {});
   EXPECT_EQ(out.out, OUTBOUND_HEADER);
   EXPECT_EQ(out.status, 0);
+  // Windows' environment names have no case: mysite is MYSITE.
+  EXPECT_EQ(vesk(empty, {"in"}, {"mysite=oursite", "MyFeed=feedsite"}).out, INBOUND_HEADER);
   const run_result usage = vesk(empty, {"bogus"});
   EXPECT_TRUE(usage.out.starts_with("Usage:   VESK [in/out] remotename ourname\r\n")) << usage.out;
   EXPECT_EQ(usage.status, 0);
