@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "nlx/nlx_format.h"
+
 namespace {
 
-constexpr std::uint16_t ZONE_MARKER = 0xFFFF;
-constexpr std::uint16_t NET_MARKER = 0xFFFE;
 constexpr std::uint16_t FIRST_NET = 100;
 constexpr std::uint16_t LAST_NET = 65000;
 constexpr std::size_t JOBS_PER_LETTER = 10'000;
@@ -49,7 +49,7 @@ void add_nodes(bench_random* r, unsigned count, std::size_t end, bench_index* in
 
 void add_zone(bench_random* r, std::uint16_t zone, std::size_t end, bench_index* index) {
   const bool last = zone == BENCH_INDEX_ZONES;
-  index->words.push_back(ZONE_MARKER);
+  index->words.push_back(NLX_ZONE_MARKER);
   index->words.push_back(zone);
   add_nodes(r, 1 + random_below(r, 5), end, index);  // the zone's own net
   unsigned net = FIRST_NET;
@@ -58,7 +58,7 @@ void add_zone(bench_random* r, std::uint16_t zone, std::size_t end, bench_index*
       index->words.push_back(1);  // no room for a marker and its number
       break;
     }
-    index->words.push_back(NET_MARKER);
+    index->words.push_back(NLX_NET_MARKER);
     index->words.push_back(static_cast<std::uint16_t>(net));
     if (last)
       index->last_zone_nets.push_back(static_cast<std::uint16_t>(net));

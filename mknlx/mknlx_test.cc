@@ -80,6 +80,24 @@ TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~current_umask());
 }
 
+TEST(Mknlx, ARefusedHostLeavesItsNodesOut) {
+  temp_dir tmp;
+  const fs::path work = fs::path(tmp.path) / "work";
+  fs::create_directory(work);
+  // Host,123x and Zone,2 with CR CR LF: the nodes of 123x are not filed
+  // under net 10, and zone 2 is a zone.
+  write_file(work / "list.txt",
+             "Zone,1\r\nHost,10\r\n,1\r\nHost,123x\r\n,2\r\n,3\r\nZone,2\r\r\n,4\r\n");
+  const run_result r = run_mknlx(work, {"list.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
+            "left out up to the next Zone, Region or Host line\n"
+            "mknlx: wrote NODELIST.NLX: 2 zones, 1 net, 2 nodes, 1 line skipped, 2 entries below "
+            "refused lines left out\n");
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 1, 0xFFFF, 2, 4}));
+}
+
 TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   temp_dir tmp;
   const fs::path work = fs::path(tmp.path) / "work";
