@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "nlx/nlx_format.h"
+
 // 1 when the index bytes (little-endian words; an odd last byte is no
 // word) list zone:net/node, else 0.
 inline int nlx_reference_lookup(const unsigned char* bytes, std::size_t size, std::uint16_t zone,
@@ -23,14 +25,14 @@ inline int nlx_reference_lookup(const unsigned char* bytes, std::size_t size, st
   std::uint16_t cur_net = 0;
   std::uint16_t w = 0;
   while (next(&w)) {
-    if (w == 0xFFFF) {
+    if (w == NLX_ZONE_MARKER) {
       if (!next(&cur_zone))
         return 0;
       cur_net = cur_zone;
       w = 0;
       if (cur_zone > zone)
         return 0;
-    } else if (w == 0xFFFE) {
+    } else if (w == NLX_NET_MARKER) {
       if (!next(&cur_net))
         return 0;
       w = 0;
