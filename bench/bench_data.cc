@@ -1,7 +1,5 @@
 #include "bench/bench_data.h"
 
-#include "nlx/nlx_format.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
