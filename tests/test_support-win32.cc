@@ -54,19 +54,24 @@ void append_argument(std::wstring* line, const std::wstring& arg) {
   *line += L'"';
 }
 
-// The environment block: the given variables, and SystemRoot from ours,
-// without which some of Windows' own libraries do not load.
+// The environment block: the given variables, and from ours SystemRoot,
+// without which some of Windows' own libraries do not load, and Wine's
+// WINEDEBUG, without which Wine would write its own notes into the
+// tool's standard error.
 std::wstring environment_block(const std::vector<std::string>& env) {
   std::vector<std::wstring> vars;
-  bool has_root = false;
-  for (const std::string& v : env) {
+  for (const std::string& v : env)
     vars.push_back(wide(v));
-    has_root = has_root || _wcsnicmp(vars.back().c_str(), L"SystemRoot=", 11) == 0;
+  for (const wchar_t* name : {L"SystemRoot", L"WINEDEBUG"}) {
+    const std::wstring prefix = std::wstring(name) + L"=";
+    const bool given = std::any_of(vars.begin(), vars.end(), [&prefix](const std::wstring& v) {
+      return _wcsnicmp(v.c_str(), prefix.c_str(), prefix.size()) == 0;
+    });
+    wchar_t value[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    if (!given && length > 0 && length < MAX_PATH)
+      vars.push_back(prefix + value);
   }
-  wchar_t root[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(L"SystemRoot", root, MAX_PATH);
-  if (!has_root && length > 0 && length < MAX_PATH)
-    vars.push_back(std::wstring(L"SystemRoot=") + root);
   std::sort(vars.begin(), vars.end(), [](const std::wstring& a, const std::wstring& b) {
     return _wcsicmp(a.c_str(), b.c_str()) < 0;
   });
@@ -133,16 +138,25 @@ run_result run_program(const std::vector<std::string>& argv, const run_options& 
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   // No console: like a process without a controlling terminal on POSIX.
-  const BOOL started =
-      CreateProcessW(wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                     CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
-                     cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  // Wine, just started, now and then refuses a start for a moment
+  // (ERROR_INTERNAL_ERROR while its services come up), so a refused start
+  // is tried again a few times.
+  BOOL started = FALSE;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 10 && started == 0; ++attempt) {
+    if (attempt > 0)
+      Sleep(200);
+    started = CreateProcessW(wide(argv[0]).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, block.data(),
+                             cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+    start_error = GetLastError();
+  }
   CloseHandle(in);
   CloseHandle(out);
   if (err != out)
     CloseHandle(err);
   if (started == 0)
-    throw std::runtime_error("cannot start " + argv[0]);
+    throw std::runtime_error("cannot start " + argv[0] + ": error " + std::to_string(start_error));
   CloseHandle(process.hThread);
   if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout_ms)) !=
       WAIT_OBJECT_0) {
