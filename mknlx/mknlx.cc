@@ -295,9 +295,13 @@ struct edition_file {
 };
 
 // The files named BASE.nnn or BASE.Pnn beside the base name: regular files
-// only, each loaded.
-bool find_edition_files(const base_name& base, std::vector<edition_file>* files,
+// only, each loaded.  With newest_only, of the dated ones only the newest
+// so far stays in memory: a gateway may keep many editions of megabytes
+// each, and only the newest is compiled.
+bool find_edition_files(const base_name& base, bool newest_only, std::vector<edition_file>* files,
                         std::string* error) {
+  std::size_t newest = 0;  // with newest_only: the one in memory, if any
+  bool have_newest = false;
   std::vector<std::string> names;
   if (!list_directory(base.dir, &names, error))
     return false;
@@ -321,6 +325,17 @@ bool find_edition_files(const base_name& base, std::vector<edition_file>* files,
     }
     if (!f.unreadable)
       f.header = read_edition_header(first_line(f.list.text()));
+    if (newest_only && !f.unreadable) {
+      if (f.header.dated &&
+          (!have_newest || published_after(&f.header, &(*files)[newest].header))) {
+        if (have_newest)
+          (*files)[newest].list = loaded_list{};
+        newest = files->size();
+        have_newest = true;
+      } else {
+        f.list = loaded_list{};
+      }
+    }
     files->push_back(std::move(f));
   }
   return true;
@@ -375,7 +390,7 @@ std::string day_extension(int day_number) {
 bool apply_diffs(const options* opts, const base_name& base, const base_name& diff_base,
                  list_source* source, std::string* error) {
   std::vector<edition_file> diffs;
-  if (!find_edition_files(diff_base, &diffs, error) || !check_unreadable(diffs, error))
+  if (!find_edition_files(diff_base, false, &diffs, error) || !check_unreadable(diffs, error))
     return false;
   const std::string original = source->name;
   std::string applied;
@@ -419,7 +434,7 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
 bool load_base(const options* opts, const char* list, list_source* source, std::string* error) {
   const base_name base = split_base(list);
   std::vector<edition_file> editions;
-  if (!find_edition_files(base, &editions, error) || !check_unreadable(editions, error))
+  if (!find_edition_files(base, true, &editions, error) || !check_unreadable(editions, error))
     return false;
   edition_file* newest = newest_edition(&editions);
   if (newest == nullptr) {
