@@ -24,7 +24,8 @@
 #   NODES=N         nodes in the list (default 60000)
 #   BENCH_DATA=DIR  scratch directory (default build/bench-mknlx); under
 #                   build/ or outside the source tree
-#   BENCH_CPU=N     CPU every timed run is pinned to (default 0); empty: none
+#   BENCH_CPU=N     CPU every timed run is pinned to (default: the last one, as
+#                   bench/run.sh does; pick an idle one); empty: no pinning
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,7 +47,7 @@ if [ -d "$data" ] && [ ! -e "$data/.gwt-bench-mknlx" ] && [ -n "$(ls -A "$data")
 fi
 runs=${RUNS:-21}
 nodes=${NODES:-60000}
-cpu=${BENCH_CPU-0}
+cpu=${BENCH_CPU-$(($(nproc) - 1))}
 cd "$repo"
 
 log() { printf '== %s\n' "$*" >&2; }

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>  // carry-less multiplication, only in the functions that ask for it
+#endif
+
 #include "host/ascii.h"
 
 namespace {
@@ -171,12 +175,12 @@ bool published_after(const edition_header* a, const edition_header* b) {
   return a->year != b->year ? a->year > b->year : a->day_of_year > b->day_of_year;
 }
 
-// The CRC is linear: the state before a stretch of bytes only changes its
-// first two bytes, and each byte's share of the result depends only on how
-// many bytes follow it.
-std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t left = bytes.size();
+namespace {
+
+// Bytes one at a time through the sliced tables.  The CRC is linear: the
+// state before a stretch of bytes only changes its first two bytes, and
+// each byte's share of the result depends only on how many bytes follow it.
+std::uint16_t crc16_tables(std::uint16_t crc, const unsigned char* p, std::size_t left) {
   unsigned c = crc;
   while (left >= SLICES) {
     unsigned next =
@@ -190,6 +194,112 @@ std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
   for (; left > 0; --left, ++p)
     c = ((c << 8) & 0xFFFF) ^ CRC_TABLES[0][((c >> 8) ^ *p) & 0xFF];
   return static_cast<std::uint16_t>(c);
+}
+
+#if defined(__x86_64__)
+
+// x^n mod P for the CRC's polynomial P = x^16 + 0x1021.
+constexpr std::uint64_t x_power_mod(unsigned n) {
+  unsigned r = 1;
+  for (unsigned i = 0; i < n; ++i) {
+    r <<= 1;
+    if ((r & 0x10000) != 0)
+      r ^= 0x11021;
+  }
+  return r;
+}
+
+// Folding with carry-less multiplication.  The text, taken as a polynomial
+// over GF(2) (first byte highest), is folded 128 bits at a time into a
+// 128-bit value congruent to it modulo P: a block A followed by 128 bits
+// more is A * x^128 = A_hi * x^192 + A_lo * x^128, and x^192 and x^128 may
+// be replaced by their remainders (16 bits), which leaves products of 80
+// bits.  The CRC of the text is then the CRC of those 16 bytes, followed by
+// the bytes left over.  Four blocks are folded side by side, 512 bits
+// apart.
+[[gnu::target("pclmul,ssse3")]] __m128i fold(__m128i a, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01), _mm_clmulepi64_si128(a, k, 0x10));
+}
+
+// The constants for folding by n bits: x^(n+64) mod P and x^n mod P,
+// worked out when the program is compiled.
+struct fold_constants {
+  long long high_part;  // x^(n+64) mod P, for the block's high 64 bits
+  long long low_part;   // x^n mod P, for its low 64 bits
+};
+
+constexpr fold_constants constants_for(unsigned n) {
+  return fold_constants{static_cast<long long>(x_power_mod(n + 64)),
+                        static_cast<long long>(x_power_mod(n))};
+}
+
+constexpr fold_constants FOLD_128 = constants_for(128);
+constexpr fold_constants FOLD_256 = constants_for(256);
+constexpr fold_constants FOLD_384 = constants_for(384);
+constexpr fold_constants FOLD_512 = constants_for(512);
+
+[[gnu::target("pclmul,ssse3")]] __m128i fold_by(fold_constants k) {
+  return _mm_set_epi64x(k.low_part, k.high_part);
+}
+
+// Byte 0 of 16 goes to the top of the 128-bit value, and back.
+[[gnu::target("pclmul,ssse3")]] __m128i reversed(__m128i v) {
+  return _mm_shuffle_epi8(v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+[[gnu::target("pclmul,ssse3")]] __m128i load(const unsigned char* at) {
+  return reversed(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::target("pclmul,ssse3")]] std::uint16_t crc16_clmul(std::uint16_t crc, const unsigned char* p,
+                                                          std::size_t left) {
+  // The CRC carried in is the same as those two bits XORed into the first
+  // two bytes.
+  __m128i x0 = _mm_xor_si128(load(p), _mm_set_epi64x(static_cast<long long>(crc) << 48, 0));
+  __m128i x1 = load(p + 16);
+  __m128i x2 = load(p + 32);
+  __m128i x3 = load(p + 48);
+  p += 64;
+  left -= 64;
+  const __m128i k512 = fold_by(FOLD_512);
+  while (left >= 64) {
+    x0 = _mm_xor_si128(fold(x0, k512), load(p));
+    x1 = _mm_xor_si128(fold(x1, k512), load(p + 16));
+    x2 = _mm_xor_si128(fold(x2, k512), load(p + 32));
+    x3 = _mm_xor_si128(fold(x3, k512), load(p + 48));
+    p += 64;
+    left -= 64;
+  }
+  __m128i r = _mm_xor_si128(_mm_xor_si128(fold(x0, fold_by(FOLD_384)), fold(x1, fold_by(FOLD_256))),
+                            _mm_xor_si128(fold(x2, fold_by(FOLD_128)), x3));
+  const __m128i k128 = fold_by(FOLD_128);
+  while (left >= 16) {
+    r = _mm_xor_si128(fold(r, k128), load(p));
+    p += 16;
+    left -= 16;
+  }
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(r));
+  return crc16_tables(crc16_tables(0, folded, sizeof folded), p, left);
+}
+
+bool clmul_available() {
+  static const bool available =
+      __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  return available;
+}
+
+#endif
+
+}  // namespace
+
+std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+#if defined(__x86_64__)
+  if (bytes.size() >= 128 && clmul_available())
+    return crc16_clmul(crc, p, bytes.size());
+#endif
+  return crc16_tables(crc, p, bytes.size());
 }
 
 std::uint16_t nodelist_crc(std::string_view text) {

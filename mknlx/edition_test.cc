@@ -26,14 +26,17 @@ std::uint16_t bitwise_crc(std::string_view bytes) {
   return static_cast<std::uint16_t>(crc);
 }
 
-TEST(NodelistCrc, SlicedTablesAgreeWithTheBitwiseCrcAtEveryLength) {
+// Short texts go through the sliced tables, long ones are folded with
+// carry-less multiplication where the CPU has it: both must agree with the
+// bit-by-bit CRC, at every length and whatever the CRC carried in.
+TEST(NodelistCrc, FastPathsAgreeWithTheBitwiseCrcAtEveryLength) {
   std::string bytes;
   unsigned seed = 12345;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     seed = seed * 1103515245 + 12345;
     bytes += static_cast<char>(seed >> 16);
   }
-  for (std::size_t length = 0; length <= bytes.size(); ++length) {
+  for (std::size_t length = 0; length <= bytes.size(); length += length < 600 ? 1 : 97) {
     const std::string_view part = std::string_view(bytes).substr(0, length);
     ASSERT_EQ(crc16_update(0, part), bitwise_crc(part)) << length;
     // Split anywhere, carried on: the same.
