@@ -446,6 +446,13 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
   EXPECT_EQ(dir_entries(work), before);
 
+  // --no-crc applies it all the same.
+  const run_result unchecked = run_mknlx(work, {"--no-crc", "--force"});
+  EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+  EXPECT_NE(read_file(work / "NODELIST.009").find(",6,Node_6"), std::string::npos);
+  fs::remove(work / "NODELIST.009");
+  write_file(work / "NODELIST.NLX", "old index");
+
   // A diff that does not fit the edition's lines is refused the same way.
   write_file(work / "NODEDIFF.009", first_line_of(EDITION_002) + "C2\r\n");
   const run_result short_diff = run_mknlx(work, {});
