@@ -14,7 +14,7 @@ constexpr char CTRL_Z = '\x1A';
 struct line_reader {
   const text_pieces* pieces;
   std::size_t next = 0;      // the piece after rest
-  std::string_view rest;     // what is left of the current piece
+  std::string_view rest{};   // what is left of the current piece
   bool at_ctrl_z = false;    // rest ends where a Ctrl-Z stood
   bool mid_line = false;     // the last piece taken ended inside a line
   unsigned long number = 0;  // of the last line taken
