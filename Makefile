@@ -56,12 +56,14 @@ lintian: deps
 	@tools/ensure-deps.sh $(PACKAGE_PACKAGES)
 	@tools/check-lintian.sh build/release
 
-# The Windows programs, cross-built with mingw-w64 and tested under Wine.
+# The Windows programs, cross-built with mingw-w64, their sources checked
+# by clang-tidy, and tested under Wine.
 # The tests' wineserver is stopped afterwards, so nothing is left running.
 windows: deps
-	@tools/ensure-deps.sh $(WINDOWS_PACKAGES)
+	@tools/ensure-deps.sh $(WINDOWS_PACKAGES) $(LINT_PACKAGES)
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
+	@tools/lint-windows.sh build/windows
 	@status=0; ctest --preset windows || status=$$?; \
 	  WINEPREFIX="$(CURDIR)/build/windows/wine" wineserver -k 2>/dev/null || true; \
 	  exit $$status

@@ -116,7 +116,8 @@ TEST_F(InDirectory, AnExecuteFileInUseIsSkippedAndOursIsNotShared) {
   {
     other_program reader(L"JOB.X", GENERIC_READ, SHARE_ALL);
     EXPECT_FALSE(reader.holds());
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    const DWORD sharing_violation = ERROR_SHARING_VIOLATION;  // NOLINT(cert-dcl16-c): Windows' own
+    EXPECT_EQ(GetLastError(), sharing_violation);
   }
   close_dos_text(&file);
   other_program reader(L"JOB.X", GENERIC_READ, SHARE_ALL);

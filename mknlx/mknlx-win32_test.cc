@@ -155,7 +155,7 @@ TEST(MknlxOnWindows, TakesPathsWithBackslashesAndDriveLetters) {
 TEST(MknlxOnWindows, RefusesDevicesAndPackedListsAndKeepsTheOldIndex) {
   temp_dir dir;
   write_file(dir.file("NODELIST.TXT"), NODELIST);
-  write_file(dir.file("NODELIST.Z02"), std::string("PK\x03\x04 not unpacked here", 25));
+  write_file(dir.file("NODELIST.Z02"), "PK\x03\x04 not unpacked here");
   write_file(dir.file("NODELIST.NLX"), "old index");
   for (const char* device : {"NUL", "CON", "COM1.NLX"}) {
     const run_result r = run_mknlx(dir, {"-o", device, "NODELIST.TXT"});

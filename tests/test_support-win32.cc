@@ -60,6 +60,7 @@ void append_argument(std::wstring* line, const std::wstring& arg) {
 // tool's standard error.
 std::wstring environment_block(const std::vector<std::string>& env) {
   std::vector<std::wstring> vars;
+  vars.reserve(env.size() + 2);
   for (const std::string& v : env)
     vars.push_back(wide(v));
   for (const wchar_t* name : {L"SystemRoot", L"WINEDEBUG"}) {

@@ -7,7 +7,7 @@ files=$(git ls-files '*.cc' '*.h')
 echo "clang-format: checking $(echo "$files" | wc -l) files"
 clang-format --dry-run --Werror $files
 # The Windows files (NAME-win32.cc, win32_*.cc) are not in the default
-# build's compile database: the windows build compiles them.
+# build's compile database: tools/lint-windows.sh checks them (make windows).
 sources=$(git ls-files 'host/*.cc' 'nodechk/*.cc' 'vesk/*.cc' 'mknlx/*.cc' 'tests/*.cc' |
   grep -v -E '(-win32|/win32_[a-z_]+)(_test)?\.cc$')
 echo "clang-tidy: checking $(echo "$sources" | wc -l) files"
