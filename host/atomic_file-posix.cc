@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/path.h"
 
@@ -86,8 +88,46 @@ bool same_file(const char* a, const char* b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
+bool modification_time(const char* path, long long* time) {
+  struct stat st {};
+  if (::stat(path, &st) != 0)
+    return false;
+  *time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
+namespace {
+
+// The file that path names once its symbolic links are followed: path
+// itself when it is no link; for a link whose file does not exist yet, the
+// name the link holds, taken from the link's directory.
+std::string final_path(const char* path) {
+  struct stat st {};
+  if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
+    return path;
+  char* resolved = ::realpath(path, nullptr);
+  if (resolved != nullptr) {
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+  }
+  char link[4096];
+  const ssize_t length = ::readlink(path, link, sizeof link - 1);
+  if (length <= 0)
+    return path;
+  const std::string_view name(link, static_cast<std::size_t>(length));
+  if (name.front() == '/')
+    return std::string(name);
+  const std::string_view p = path;
+  return std::string(p.substr(0, path_directory_length(p))) + std::string(name);
+}
+
+}  // namespace
+
+bool write_file_atomically(const char* given_path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error) {
+  const std::string final_name = final_path(given_path);
+  const char* path = final_name.c_str();
   const std::string_view target = path;
   const std::string dir(target.substr(0, path_directory_length(target)));
   const std::string_view base = target.substr(dir.size());

@@ -103,6 +103,16 @@ bool same_file(const char* a, const char* b) {
   return same;
 }
 
+bool modification_time(const char* path, long long* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(widened(path).c_str(), GetFileExInfoStandard, &data) == 0)
+    return false;
+  *time = static_cast<long long>((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime)
+                                  << 32) |
+                                 data.ftLastWriteTime.dwLowDateTime);
+  return true;
+}
+
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error) {
   const std::string_view target = path;

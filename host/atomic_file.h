@@ -21,6 +21,10 @@ path_kind kind_of_path(const char* path);
 // True when both paths exist and name the same file (also through links).
 bool same_file(const char* a, const char* b);
 
+// The time the file at path was last modified, in the host's units (only
+// for comparing two files); false when it cannot be looked at.
+bool modification_time(const char* path, long long* time);
+
 // How far a replaced file is pushed before write_file_atomically returns.
 enum class durability {
   on_disk,   // flushed to the disk before the rename, and the directory after
@@ -29,7 +33,9 @@ enum class durability {
 
 // Writes the pieces, one after another, into a temporary file beside path
 // (".NAME.XXXXXX") and renames it over path, so a reader sees the old file or the new one,
-// never part of one.  A new file gets the mode 0666 less the umask.  On
+// never part of one.  A path that is a symbolic link is followed to the
+// file it names, and that file is replaced (the temporary file beside it),
+// so the link stays a link; Windows replaces the path as given.  A new file gets the mode 0666 less the umask.  On
 // any failure the temporary file is removed, whatever was at path stays as
 // it was, and *error says why ("cannot write PATH: reason").
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,

@@ -292,6 +292,7 @@ struct edition_file {
   bool unreadable = false;  // packed in a way mknlx does not read
   std::string error;        // why it is unreadable
   bool used = false;        // a diff already applied
+  long long modified = 0;   // its modification time, for comparing
 };
 
 // The files named BASE.nnn or BASE.Pnn beside the base name: regular files
@@ -313,6 +314,8 @@ bool find_edition_files(const base_name& base, bool newest_only, std::vector<edi
     f.ext = name.substr(name.size() - 3);
     if (kind_of_path(f.path.c_str()) != path_kind::regular)
       continue;
+    if (!modification_time(f.path.c_str(), &f.modified))
+      f.modified = 0;
     switch (load_list(f.path, &f.list, &f.error)) {
       case load_result::ok:
         break;
@@ -341,16 +344,19 @@ bool find_edition_files(const base_name& base, bool newest_only, std::vector<edi
   return true;
 }
 
-// A packed file that mknlx cannot read stops the run, unless a file of the
-// same day (the same last two digits) stands beside it: it has been
-// unpacked already.
+// A packed file that mknlx cannot read stops the run, unless a readable
+// file of the same day (the same last two digits) stands beside it that is
+// at least as new: it has been unpacked already.  An older one is last
+// year's file of that day (April's NODEDIFF.102 beside this week's
+// NODEDIFF.J02), and this week's would be passed over.
 bool check_unreadable(const std::vector<edition_file>& files, std::string* error) {
   for (const edition_file& f : files) {
     if (!f.unreadable)
       continue;
     bool unpacked = false;
     for (const edition_file& other : files)
-      unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1));
+      unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1) &&
+                              other.modified >= f.modified);
     if (!unpacked) {
       *error = f.error;
       return false;
@@ -536,19 +542,38 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
 
 // --- the index ---------------------------------------------------------------
 
-// How many nodes the index file at path lists, as --list counts them; 0
-// when it cannot be read.
-unsigned long listed_count(const char* path) {
+// How many nodes the index file at path lists, as --list counts them.
+// False, with *error set, when it cannot be read.
+bool listed_count(const char* path, unsigned long* count, std::string* error) {
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr)
-    return 0;
+  if (file == nullptr) {
+    *error = std::string("cannot open ") + path + " to count its nodes: " + std::strerror(errno);
+    return false;
+  }
   file_closer closer{file};
   index_reader reader;
   char buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     read_index_piece(&reader, std::string_view(buffer, got), nullptr);
-  return reader.entries;
+  if (std::ferror(file)) {
+    *error = std::string("cannot read ") + path + " to count its nodes: " + std::strerror(errno);
+    return false;
+  }
+  *count = reader.entries;
+  return true;
+}
+
+// True when paths a and b name one file, or would once it is made: the
+// same existing file, or the same name in the same directory.
+bool names_one_file(const char* a, const std::string& b) {
+  if (same_file(a, b.c_str()))
+    return true;
+  const base_name name_a = split_base(a);
+  const base_name name_b = split_base(b);
+  const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
+  const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
+  return name_a.stem == name_b.stem && same_file(dir_a.c_str(), dir_b.c_str());
 }
 
 std::string counted(std::size_t count, const char* one, const char* many) {
@@ -615,6 +640,9 @@ int compile_lists(const options* opts) {
     for (const std::string& input : source.inputs)
       if (same_file(output, input.c_str()))
         return fail(std::string(output) + " is one of the inputs (" + input + ")");
+    if (!source.new_edition.empty() && names_one_file(output, source.new_edition))
+      return fail(std::string(output) + " is the new edition that this run writes (" +
+                  source.new_edition + ")");
     const unsigned long zones_before = index.zones;
     const std::size_t reported = index.skipped.size();
     compile_nodelist(source.name, source.text, &index);
@@ -629,7 +657,9 @@ int compile_lists(const options* opts) {
 
   const unsigned long listed = index.zones + index.nets + index.nodes;
   if (output_kind == path_kind::regular && !opts->force) {
-    const unsigned long old_listed = listed_count(output);
+    unsigned long old_listed = 0;
+    if (!listed_count(output, &old_listed, &error))
+      return fail(error + "; --force writes the new index anyway");
     if (2 * static_cast<unsigned long long>(listed) < old_listed)
       return fail("the new index would list " + std::to_string(listed) +
                   " nodes, fewer than half of the " + std::to_string(old_listed) + " in " + output +

@@ -12,6 +12,7 @@
 #include "version.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -463,6 +464,65 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(dir_entries(work), before);
 }
 
+TEST(MknlxDiffs, OutputNamingTheNewEditionIsRefused) {
+  for (const char* output : {"NODELIST.009", "./NODELIST.009"}) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / "NODELIST.002", EDITION_002);
+    write_file(work / "NODEDIFF.009", DIFF_009);
+    const std::vector<std::string> before = dir_entries(work);
+    const run_result r = run_mknlx(work, {"-o", output});
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_EQ(r.err, std::string("mknlx: ") + output +
+                         " is the new edition that this run writes (NODELIST.009) (no index "
+                         "written)\n");
+    EXPECT_EQ(dir_entries(work), before) << output;
+  }
+}
+
+// The index and the new edition replaced through a symbolic link: the
+// file it names gets the new bytes, and the link stays.
+TEST(MknlxDiffs, SymbolicLinksAreFollowed) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  fs::create_directory(work / "real");
+  write_file(work / "NODELIST.002", EDITION_002);
+  write_file(work / "NODEDIFF.009", DIFF_009);
+  write_file(work / "real/index.nlx", "old index");
+  fs::create_symlink("real/index.nlx", work / "NODELIST.NLX");
+  fs::create_symlink("real/other.nlx", work / "dangling.nlx");
+  const run_result r = run_mknlx(work, {"--force"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(work / "NODELIST.NLX"));
+  EXPECT_EQ(run_mknlx(work, {"--list", "real/index.nlx"}).out, LISTING_009);
+  EXPECT_EQ(dir_entries(work / "real"), std::vector<std::string>{"index.nlx"});
+  const run_result dangling = run_mknlx(work, {"-o", "dangling.nlx", "NODELIST.009"});
+  EXPECT_EQ(dangling.status, 0) << dangling.err;
+  EXPECT_TRUE(fs::is_symlink(work / "dangling.nlx"));
+  EXPECT_EQ(run_mknlx(work, {"--list", "real/other.nlx"}).out, LISTING_009);
+}
+
+// An index that cannot be read cannot be counted: the half rule cannot
+// be checked, so it is kept unless --force.  (root reads any file.)
+TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file of mode 000";
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "a.txt", "Zone,1\n");
+  write_file(work / "NODELIST.NLX", "old index");
+  fs::permissions(work / "NODELIST.NLX", fs::perms::none);
+  const run_result r = run_mknlx(work, {"a.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "mknlx: cannot open NODELIST.NLX to count its nodes: Permission denied; --force "
+            "writes the new index anyway (no index written)\n");
+  fs::permissions(work / "NODELIST.NLX", fs::perms::owner_read);
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
+  fs::permissions(work / "NODELIST.NLX", fs::perms::none);
+  EXPECT_EQ(run_mknlx(work, {"--force", "a.txt"}).status, 0);
+}
+
 TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {
   temp_dir tmp;
   const fs::path work = fresh_work_dir(tmp);
@@ -473,6 +533,16 @@ TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {
   EXPECT_EQ(r.err,
             "mknlx: NODEDIFF.J09: an ARJ archive, which mknlx does not read; unpack it with arj "
             "(Debian package arj) (no index written)\n");
+  // A text of the same day digits that is older than the ARJ file is last
+  // year's (NODEDIFF.109 from April): it hides nothing.
+  write_file(work / "NODEDIFF.109", DIFF_009);
+  fs::last_write_time(work / "NODEDIFF.109",
+                      fs::last_write_time(work / "NODEDIFF.J09") - std::chrono::hours(24 * 200));
+  const run_result stale = run_mknlx(work, {});
+  EXPECT_EQ(stale.status, 1);
+  EXPECT_EQ(stale.err, r.err);
+  EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
+  fs::remove(work / "NODEDIFF.109");
   // Unpacked beside it (arj e NODEDIFF.J09): the text is used.
   write_file(work / "NODEDIFF.009", DIFF_009);
   const run_result unpacked = run_mknlx(work, {});
