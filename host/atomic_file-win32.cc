@@ -107,9 +107,9 @@ bool modification_time(const char* path, long long* time) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(widened(path).c_str(), GetFileExInfoStandard, &data) == 0)
     return false;
-  *time = static_cast<long long>((static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime)
-                                  << 32) |
-                                 data.ftLastWriteTime.dwLowDateTime);
+  *time = static_cast<long long>(
+      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 

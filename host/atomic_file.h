@@ -32,12 +32,13 @@ enum class durability {
 };
 
 // Writes the pieces, one after another, into a temporary file beside path
-// (".NAME.XXXXXX") and renames it over path, so a reader sees the old file or the new one,
-// never part of one.  A path that is a symbolic link is followed to the
-// file it names, and that file is replaced (the temporary file beside it),
-// so the link stays a link; Windows replaces the path as given.  A new file gets the mode 0666 less the umask.  On
-// any failure the temporary file is removed, whatever was at path stays as
-// it was, and *error says why ("cannot write PATH: reason").
+// (".NAME.XXXXXX") and renames it over path, so a reader sees the old file
+// or the new one, never part of one.  A path that is a symbolic link is
+// followed to the file it names, and that file is replaced (the temporary
+// file beside it), so the link stays a link; Windows replaces the path as
+// given.  A new file gets the mode 0666 less the umask.  On any failure
+// the temporary file is removed, whatever was at path stays as it was,
+// and *error says why ("cannot write PATH: reason").
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error);
 
