@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -19,6 +20,10 @@ std::string failure(const char* what, const char* path) {
   return std::string(what) + path + ": " + std::strerror(errno);
 }
 
+std::string too_large(const char* path, std::size_t limit) {
+  return std::string(path) + ": more than " + std::to_string(limit >> 20) + " MiB";
+}
+
 }  // namespace
 
 mapped_file::~mapped_file() {
@@ -27,14 +32,23 @@ mapped_file::~mapped_file() {
 }
 
 bool map_file(const char* path, mapped_file* file, std::string* error) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the
+  // reads below wait as usual.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *error = failure("cannot open ", path);
     return false;
   }
   fd_closer closer{fd};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0)
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<unsigned long long>(st.st_size) > file->limit) {
+      *error = too_large(path, file->limit);
+      return false;
+    }
     const auto size = static_cast<std::size_t>(st.st_size);
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
@@ -55,8 +69,32 @@ bool map_file(const char* path, mapped_file* file, std::string* error) {
       *error = failure("cannot read ", path);
       return false;
     }
+    if (static_cast<std::size_t>(got) > file->limit - file->copy.size()) {
+      *error = too_large(path, file->limit);
+      return false;
+    }
     file->copy.append(buffer, static_cast<std::size_t>(got));
   }
   file->bytes = file->copy;
   return true;
+}
+
+std::FILE* open_regular_file(const char* path, std::string* error) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = failure("cannot open ", path);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = std::string(path) + " is not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    *error = failure("cannot open ", path);
+    ::close(fd);
+  }
+  return file;
 }

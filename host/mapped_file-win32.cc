@@ -4,10 +4,13 @@
 // the index is.
 #include "host/mapped_file.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "host/win32_text.h"
 
@@ -15,6 +18,10 @@ namespace {
 
 std::string failure(const char* what, const char* path, DWORD code) {
   return std::string(what) + path + ": " + std::strerror(errno_of_win32_error(code));
+}
+
+std::string too_large(const char* path, std::size_t limit) {
+  return std::string(path) + ": more than " + std::to_string(limit >> 20) + " MiB";
 }
 
 }  // namespace
@@ -33,6 +40,12 @@ bool map_file(const char* path, mapped_file* file, std::string* error) {
     return false;
   }
   LARGE_INTEGER size{};
+  if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) != 0 &&
+      static_cast<unsigned long long>(size.QuadPart) > file->limit) {
+    CloseHandle(h);
+    *error = too_large(path, file->limit);
+    return false;
+  }
   if (GetFileType(h) == FILE_TYPE_DISK && GetFileSizeEx(h, &size) != 0 && size.QuadPart > 0 &&
       static_cast<unsigned long long>(size.QuadPart) <= SIZE_MAX) {
     const HANDLE section = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
@@ -60,9 +73,43 @@ bool map_file(const char* path, mapped_file* file, std::string* error) {
     }
     if (got == 0)
       break;
+    if (got > file->limit - file->copy.size()) {
+      CloseHandle(h);
+      *error = too_large(path, file->limit);
+      return false;
+    }
     file->copy.append(buffer, got);
   }
   CloseHandle(h);
   file->bytes = file->copy;
   return true;
+}
+
+std::FILE* open_regular_file(const char* path, std::string* error) {
+  const HANDLE h = CreateFileW(widened(path).c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = failure("cannot open ", path, GetLastError());
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || GetFileInformationByHandle(h, &info) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(h);
+    *error = std::string(path) + " is not a regular file";
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot open ") + path + ": " + std::strerror(errno);
+    _close(fd);
+  }
+  return file;
 }

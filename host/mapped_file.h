@@ -4,6 +4,7 @@
 #define HOST_MAPPED_FILE_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,8 @@ struct mapped_file {
   std::string_view bytes;   // the file's contents
   void* mapping = nullptr;  // the host's mapping, when the file is mapped
   std::size_t mapping_size = 0;
-  std::string copy;  // the bytes read, when it could not be mapped
+  std::string copy;                                  // the bytes read, when it could not be mapped
+  std::size_t limit = static_cast<std::size_t>(-1);  // the most bytes taken
 
   mapped_file() = default;
   mapped_file(const mapped_file&) = delete;
@@ -20,8 +22,15 @@ struct mapped_file {
 };
 
 // Loads the file at path into *file: a regular file is mapped, anything
-// else (a pipe, an empty file) read.  False, with *error set ("cannot open
-// PATH: reason" or "cannot read PATH: reason"), when it cannot be had.
+// else (a pipe, an empty file) read.  The open never waits: a FIFO
+// without a writer reads as empty.  False, with *error set ("cannot open
+// PATH: reason", "cannot read PATH: reason" or "PATH: more than N MiB"),
+// when it cannot be had or holds more than file->limit bytes.
 bool map_file(const char* path, mapped_file* file, std::string* error);
+
+// Opens a regular file for reading piece by piece, without waiting: a
+// FIFO, a device or a directory is refused ("PATH is not a regular
+// file").  nullptr, with *error set, when it cannot be opened.
+std::FILE* open_regular_file(const char* path, std::string* error);
 
 #endif

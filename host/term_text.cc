@@ -69,6 +69,10 @@ void put_untrusted_text(std::FILE* stream, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stream);
     return;
   }
+  put_masked_text(stream, text);
+}
+
+void put_masked_text(std::FILE* stream, std::string_view text) {
   // Gathered into one piece per buffer: a terminal stream is unbuffered,
   // and each write to it is a system call.
   char shown[256];

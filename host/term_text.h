@@ -33,4 +33,9 @@ term_char first_term_char(std::string_view text);
 // is a terminal.
 void put_untrusted_text(std::FILE* stream, std::string_view text);
 
+// Writes text to the stream with each control character as '?' whatever
+// the stream: for diagnostics, which go to a terminal, a log or a mail
+// alike and are never data for another program.
+void put_masked_text(std::FILE* stream, std::string_view text);
+
 #endif

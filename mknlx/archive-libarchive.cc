@@ -10,10 +10,6 @@
 
 namespace {
 
-// Largest unpacked list taken: real nodelists are a few megabytes, so this
-// only stops an archive that would unpack without end.
-constexpr std::size_t MAX_UNPACKED = std::size_t{256} << 20;
-
 struct archive_closer {
   void operator()(archive* a) const { archive_read_free(a); }
 };
@@ -54,8 +50,9 @@ unpack_result unpack_archive(std::string_view name, std::string* bytes, std::str
     la_ssize_t got = 0;
     while ((got = archive_read_data(a.get(), buffer, sizeof buffer)) > 0) {
       content.append(buffer, static_cast<std::size_t>(got));
-      if (content.size() > MAX_UNPACKED) {
-        *error = std::string(name) + ": " + member + " unpacks to more than 256 MiB";
+      if (content.size() > MAX_LIST_BYTES) {
+        *error = std::string(name) + ": " + member + " unpacks to more than " +
+                 std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
         return unpack_result::failed;
       }
     }

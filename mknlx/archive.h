@@ -5,8 +5,14 @@
 #ifndef MKNLX_ARCHIVE_H
 #define MKNLX_ARCHIVE_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Largest list taken, packed or unpacked: real nodelists are a few
+// megabytes, so this only stops an input without end (/dev/zero, an
+// archive that would unpack without end).
+constexpr std::size_t MAX_LIST_BYTES = std::size_t{256} << 20;
 
 enum class unpack_result {
   text,        // not packed: the bytes are the list itself

@@ -87,19 +87,32 @@ bool read_date(std::string_view s, edition_header* h) {
   return true;
 }
 
-// The CRC after the last colon: 1 to 5 digits, up to 65535, and nothing else.
+// The CRC of the form "... -- Day number nnn : ddddd": 1 to 5 digits, up
+// to 65535, and nothing else up to the end of the line.  Anything else
+// after "Day number nnn :" is a malformed CRC; a line without that form
+// (a colon in a comment's clock time, say) carries none.
 void read_crc(std::string_view line, edition_header* h) {
-  const std::size_t colon = line.rfind(':');
-  if (colon == std::string_view::npos)
+  constexpr std::string_view DAY_NUMBER = "Day number";
+  const std::size_t at = find_ignoring_case(line, DAY_NUMBER);
+  if (at == std::string_view::npos)
     return;
-  std::string_view s = line.substr(colon + 1);
+  std::string_view s = line.substr(at + DAY_NUMBER.size());
   skip_blanks(&s);
+  int day = 0;
+  if (!take_number(&s, 3, &day))
+    return;
+  skip_blanks(&s);
+  if (s.empty() || s.front() != ':')
+    return;
+  s.remove_prefix(1);
+  skip_blanks(&s);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
   int value = 0;
-  if (!take_number(&s, 5, &value) || value > 0xFFFF)
+  if (!take_number(&s, 5, &value) || !s.empty() || value > 0xFFFF) {
+    h->crc_malformed = true;
     return;
-  skip_blanks(&s);
-  if (!s.empty())
-    return;
+  }
   h->crc = static_cast<std::uint16_t>(value);
   h->has_crc = true;
 }

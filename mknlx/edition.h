@@ -5,7 +5,8 @@
 // year of its publication, with a first line such as
 //   ;A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 22045
 // (the network's name before "Nodelist" varies and may be empty).  The
-// number after the last colon is the CRC-16 of the rest of the file.
+// number after "Day number nnn :" is the CRC-16 of the rest of the file; a
+// first line without that form carries no CRC.
 #ifndef MKNLX_EDITION_H
 #define MKNLX_EDITION_H
 
@@ -20,12 +21,13 @@
 using text_pieces = std::vector<std::string_view>;
 
 struct edition_header {
-  bool dated = false;     // a publication date was read
-  int year = 0;           // of the publication date
-  int day_of_year = 0;    // 1 to 366, of the publication date
-  int day_number = 0;     // "Day number nnn", or day_of_year when the line has none
-  bool has_crc = false;   // the line ends in ": nnnnn"
-  std::uint16_t crc = 0;  // that number
+  bool dated = false;          // a publication date was read
+  int year = 0;                // of the publication date
+  int day_of_year = 0;         // 1 to 366, of the publication date
+  int day_number = 0;          // "Day number nnn", or day_of_year when the line has none
+  bool has_crc = false;        // the line ends in "Day number nnn : ddddd"
+  std::uint16_t crc = 0;       // that number
+  bool crc_malformed = false;  // "Day number nnn :" followed by no number 0-65535
 };
 
 // The first line of a text, without its line end (LF, CR LF, CR CR LF).

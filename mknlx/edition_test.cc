@@ -80,17 +80,15 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
        true, 0},
       {";A AmigaNet NODELIST FOR Monday, March 1, 2027 -- Day number 060 : 65535", true, 2027, 60,
        60, true, 65535},
-      {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, true, 1},
-      // No CRC, or not one: the date still counts.
+      // Only "Day number nnn : ddddd" carries a CRC: the date still counts.
+      {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, false, 0},
       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9, false,
        0},
-      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 65536", true, 2026, 9,
-       9, false, 0},
-      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12x", true, 2026, 9, 9,
-       false, 0},
       // No date that can be read.
-      {";A FidoNet Nodelist for Someday, Smarch 9, 2026 : 123", false, 0, 0, 0, true, 123},
-      {";A FidoNet Nodelist for Friday, February 29, 2026 : 123", false, 0, 0, 0, true, 123},
+      {";A FidoNet Nodelist for Someday, Smarch 9, 2026 -- Day number 9 : 123", false, 0, 0, 0,
+       true, 123},
+      {";A FidoNet Nodelist for Friday, February 29, 2026 : 123", false, 0, 0, 0, false, 0},
+      {"; Net 102 segment, updated 2026-01-02 12:30", false, 0, 0, 0, false, 0},
       {";A FidoNet Nodelist for Friday, January 32, 2026", false, 0, 0, 0, false, 0},
       {";S a comment", false, 0, 0, 0, false, 0},
       {"Zone,1,Somewhere : 123", false, 0, 0, 0, false, 0},
@@ -109,6 +107,29 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
       EXPECT_EQ(h.crc, c.crc) << c.line;
     }
   }
+}
+
+// "Day number nnn :" followed by anything but a number from 0 to 65535:
+// a CRC that cannot be read, not a list without one.
+TEST(EditionHeader, MalformedCrcField) {
+  for (std::string_view line : {
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 65536",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 99999",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12x",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : abcde",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : -1",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 123456",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 :",
+       }) {
+    const edition_header h = read_edition_header(line);
+    EXPECT_TRUE(h.crc_malformed) << line;
+    EXPECT_FALSE(h.has_crc) << line;
+    EXPECT_TRUE(h.dated) << line;
+  }
+  const edition_header trailing = read_edition_header(
+      ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 00123  ");
+  EXPECT_TRUE(trailing.has_crc);
+  EXPECT_EQ(trailing.crc, 123);
 }
 
 TEST(EditionHeader, DayTwoOf2026IsNewerThanDay360Of2025) {

@@ -93,10 +93,11 @@ struct options {
 
 // --- messages ------------------------------------------------------------
 
-// Every message repeats bytes of the input (names, fields), so all of them
-// are masked for a terminal; the line end is the program's own.
+// Every message repeats bytes of the input (names, fields), so control
+// characters in all of them are shown as '?', on a terminal or into a
+// pipe or a file (cron's mail) alike; the line end is the program's own.
 void say_line(std::string_view text) {
-  put_untrusted_text(stderr, text);
+  put_masked_text(stderr, text);
   std::fputc('\n', stderr);
 }
 
@@ -201,6 +202,7 @@ struct loaded_list {
 
 // The one way mknlx reads a list, an edition or a diff: the whole file.
 load_result load_list(const std::string& path, loaded_list* list, std::string* error) {
+  list->file->limit = MAX_LIST_BYTES;
   if (!map_file(path.c_str(), list->file.get(), error))
     return load_result::failed;
   if (!looks_packed(list->file->bytes))
@@ -227,6 +229,7 @@ struct list_source {
   std::vector<std::string> inputs;  // every file it was made from
   std::string new_edition;          // the edition that nodediffs made, or ""
   std::string made_from;            // for the message about the new edition
+  bool unchecked = false;           // a diff's result failed its CRC (--no-crc)
 };
 
 // Keeps a loaded file with the source; returns its text.
@@ -235,18 +238,47 @@ std::string_view keep(list_source* source, loaded_list* list) {
   return source->files.back().text();
 }
 
+enum class crc_check { matches, fails, malformed };
+
 // Checks the CRC that a list's first line carries, if it carries one.
-bool crc_matches(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed) {
+crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed) {
   const edition_header header = read_edition_header(first_line(text));
+  if (header.crc_malformed)
+    return crc_check::malformed;
   if (!header.has_crc)
-    return true;
+    return crc_check::matches;
   *stated = header.crc;
   *computed = nodelist_crc(text);
-  return *stated == *computed;
+  return *stated == *computed ? crc_check::matches : crc_check::fails;
 }
 
 std::string crc_values(std::uint16_t stated, std::uint16_t computed) {
   return std::to_string(stated) + " in its first line, " + std::to_string(computed) + " computed";
+}
+
+constexpr char MALFORMED_CRC[] =
+    ": the CRC after \"Day number nnn :\" in its first line is not a number from 0 to 65535";
+
+// Checks the CRC of a list as it is read; false, with *error set, when it
+// does not match or cannot be read.  advice ends the mismatch message.
+bool list_crc_ok(const options* opts, const list_source* source, std::string_view advice,
+                 std::string* error) {
+  if (opts->no_crc)
+    return true;
+  std::uint16_t stated = 0;
+  std::uint16_t computed = 0;
+  switch (check_crc(source->text, &stated, &computed)) {
+    case crc_check::matches:
+      return true;
+    case crc_check::fails:
+      *error =
+          source->name + ": CRC mismatch, " + crc_values(stated, computed) + std::string(advice);
+      return false;
+    case crc_check::malformed:
+      *error = source->name + MALFORMED_CRC;
+      return false;
+  }
+  return false;
 }
 
 // --- editions and nodediffs ----------------------------------------------------
@@ -414,10 +446,20 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
       return false;
     std::uint16_t stated = 0;
     std::uint16_t computed = 0;
-    if (!opts->no_crc && !crc_matches(result, &stated, &computed)) {
-      *error = next->path + ": the edition it makes from " + source->name + " fails its CRC (" +
-               crc_values(stated, computed) + "); nothing of it is written";
-      return false;
+    const crc_check crc = check_crc(result, &stated, &computed);
+    if (crc != crc_check::matches) {
+      const std::string what =
+          next->path + ": the edition it makes from " + source->name +
+          (crc == crc_check::fails ? " fails its CRC (" + crc_values(stated, computed) + ")"
+                                   : std::string(" has a malformed CRC in its first line"));
+      if (!opts->no_crc) {
+        *error = what + "; nothing of it is written";
+        return false;
+      }
+      // Compiled, but never kept as an edition: the next run would take
+      // it as the newest and stop at its CRC.
+      say(what + "; compiled (--no-crc) but not written as an edition");
+      source->unchecked = true;
     }
     const edition_header header = read_edition_header(first_line(result));
     if (!header.dated) {
@@ -451,12 +493,14 @@ bool load_base(const options* opts, const char* list, list_source* source, std::
   source->name = newest->path;
   source->inputs.push_back(newest->path);
   source->text = {keep(source, &newest->list)};
-  std::uint16_t stated = 0;
-  std::uint16_t computed = 0;
-  if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
-    *error = source->name + ": CRC mismatch, " + crc_values(stated, computed);
+  // The newest edition may be one that an earlier run made and a crash cut
+  // short (new editions are left to the cache); it is made again from the
+  // edition before it and the nodediffs once it is gone.
+  if (!list_crc_ok(opts, source,
+                   "; remove it to rebuild it from the older edition and the nodediffs (or fetch "
+                   "it again), or give --no-crc to compile it anyway",
+                   error))
     return false;
-  }
   const base_name diff_base =
       opts->diff_base != nullptr ? split_base(opts->diff_base) : base_name{base.dir, DIFF_STEM};
   return apply_diffs(opts, base, diff_base, source, error);
@@ -470,13 +514,7 @@ bool load_file(const options* opts, const char* list, list_source* source, std::
   if (load_list(list, &loaded, error) != load_result::ok)
     return false;
   source->text = {keep(source, &loaded)};
-  std::uint16_t stated = 0;
-  std::uint16_t computed = 0;
-  if (!opts->no_crc && !crc_matches(source->text, &stated, &computed)) {
-    *error = source->name + ": CRC mismatch, " + crc_values(stated, computed);
-    return false;
-  }
-  return true;
+  return list_crc_ok(opts, source, "", error);
 }
 
 // The list that a file name is an edition of: "dir/NODELIST" for
@@ -545,9 +583,9 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
 // How many nodes the index file at path lists, as --list counts them.
 // False, with *error set, when it cannot be read.
 bool listed_count(const char* path, unsigned long* count, std::string* error) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = open_regular_file(path, error);
   if (file == nullptr) {
-    *error = std::string("cannot open ") + path + " to count its nodes: " + std::strerror(errno);
+    *error += "; its nodes cannot be counted";
     return false;
   }
   file_closer closer{file};
@@ -667,7 +705,7 @@ int compile_lists(const options* opts) {
   }
 
   for (const list_source& source : sources) {
-    if (source.new_edition.empty())
+    if (source.new_edition.empty() || source.unchecked)
       continue;
     if (kind_of_path(source.new_edition.c_str()) == path_kind::other)
       return fail(source.new_edition + " is not a regular file");
@@ -714,9 +752,10 @@ void append_number(std::string* out, unsigned value) {
 // Streams the index piece by piece: memory stays the same whatever its size.
 int list_index(const options* opts) {
   const char* path = opts->files.empty() ? DEFAULT_INDEX : opts->files.front();
-  std::FILE* file = std::fopen(path, "rb");
+  std::string error;
+  std::FILE* file = open_regular_file(path, &error);
   if (file == nullptr) {
-    say(std::string("cannot open ") + path + ": " + std::strerror(errno));
+    say(error);
     return EXIT_NOTHING_WRITTEN;
   }
   file_closer closer{file};

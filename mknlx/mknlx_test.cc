@@ -195,6 +195,11 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
       {{"list.j02"},
        "mknlx: list.j02: an ARJ archive, which mknlx does not read; unpack it with arj (Debian "
        "package arj) (no index written)\n"},
+      {{"malformed.txt"},
+       "mknlx: malformed.txt: the CRC after \"Day number nnn :\" in its first line is not a "
+       "number from 0 to 65535 (no index written)\n"},
+      {{"huge.txt"}, "mknlx: huge.txt: more than 256 MiB (no index written)\n"},
+      {{"/dev/zero"}, "mknlx: /dev/zero: more than 256 MiB (no index written)\n"},
       {{"--diff", "NODEDIFF", "good.txt"},
        "mknlx: --diff goes with a base name (a LIST that names no file) (no index written)\n"},
   };
@@ -215,7 +220,14 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
     write_file(work / "broken.gz", std::string("\x1F\x8B\x08\x00", 4) + "garbage");
     write_file(work / "two.zip", packed({{"NODELIST.002", good}, {"README", "x"}}, "zip"));
     // The CRC of an empty body is 0: the first line claims another.
-    write_file(work / "badcrc.txt", ";A FidoNet Nodelist for Friday, January 2, 2026 : 12345\r\n");
+    write_file(work / "badcrc.txt",
+               ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 12345\r\n");
+    write_file(
+        work / "malformed.txt",
+        ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 99999\r\n" + good);
+    // A sparse file: no disk space, and more bytes than any nodelist.
+    write_file(work / "huge.txt", "");
+    fs::resize_file(work / "huge.txt", (std::uintmax_t{256} << 20) + 1);
     write_file(work / "list.a02", std::string("\x1A\x08NODELIST.002") + std::string(40, '\0'));
     write_file(work / "list.j02", std::string("\x60\xEA") + std::string(40, '\x01'));
     write_file(work / "NODELIST.NLX", old_index);
@@ -377,6 +389,8 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   write_file(work / "lists/NODELIST.TXT", "not an edition");
   // An edition without a date in its first line is none.
   write_file(work / "lists/NODELIST.100", "Zone,1\n,1\n");
+  // A FIFO of an edition's name is passed over, never waited on.
+  ASSERT_EQ(::mkfifo((work / "lists/NODELIST.003").c_str(), 0600), 0);
   const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
@@ -447,11 +461,16 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
   EXPECT_EQ(dir_entries(work), before);
 
-  // --no-crc applies it all the same.
+  // --no-crc compiles it all the same, but does not keep it as an edition:
+  // the next run would take it as the newest and stop at its CRC.
   const run_result unchecked = run_mknlx(work, {"--no-crc", "--force"});
   EXPECT_EQ(unchecked.status, 0) << unchecked.err;
-  EXPECT_NE(read_file(work / "NODELIST.009").find(",6,Node_6"), std::string::npos);
-  fs::remove(work / "NODELIST.009");
+  EXPECT_TRUE(unchecked.err.ends_with(
+      "); compiled (--no-crc) but not written as an edition\n"
+      "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n"))
+      << unchecked.err;
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002 + "1:200/0\n1:200/6\n");
+  EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
   write_file(work / "NODELIST.NLX", "old index");
 
   // A diff that does not fit the edition's lines is refused the same way.
@@ -515,8 +534,8 @@ TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
   const run_result r = run_mknlx(work, {"a.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "mknlx: cannot open NODELIST.NLX to count its nodes: Permission denied; --force "
-            "writes the new index anyway (no index written)\n");
+            "mknlx: cannot open NODELIST.NLX: Permission denied; its nodes cannot be counted; "
+            "--force writes the new index anyway (no index written)\n");
   fs::permissions(work / "NODELIST.NLX", fs::perms::owner_read);
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
   fs::permissions(work / "NODELIST.NLX", fs::perms::none);
@@ -564,6 +583,20 @@ TEST(MknlxCrc, CheckedUnlessNoCrc) {
                        " in its first line, " + computed + " computed (no index written)\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
 
+  // Found beside a base name, the message says what to do about it.
+  const run_result beside = run_mknlx(work, {});
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_TRUE(beside.err.ends_with(
+      " computed; remove it to rebuild it from the older edition and the nodediffs (or fetch it "
+      "again), or give --no-crc to compile it anyway (no index written)\n"))
+      << beside.err;
+
+  // Only the FTS-5000 form carries a CRC: a clock time after a colon in
+  // another first line is none.
+  write_file(work / "segment.txt", "; Net 102 segment, updated 2026-01-02 12:30\r\nZone,1\r\n");
+  const run_result segment = run_mknlx(work, {"-o", "seg.nlx", "segment.txt"});
+  EXPECT_EQ(segment.status, 0) << segment.err;
+
   const run_result forced = run_mknlx(work, {"--no-crc", "NODELIST.002"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, "1:1/0\n1:100/0\n1:100/1\n1:100/4\n");
@@ -581,6 +614,14 @@ TEST(Mknlx, MessagesAreMaskedOnATerminal) {
   EXPECT_NE(r.terminal.find("x.txt:2: unknown keyword \"?]0;owned?\""), std::string::npos)
       << r.terminal;
   EXPECT_EQ(r.terminal.find('\x1B'), std::string::npos);
+
+  // Into a pipe (cron's mail) the same: messages are diagnostics.
+  write_file(work / "y.txt", "Zone,1\nBad\x1B[2J\r,x\n,6\n");
+  const run_result piped = run_mknlx(work, {"y.txt"});
+  EXPECT_EQ(piped.status, 2);
+  EXPECT_EQ(piped.err,
+            "y.txt:2: unknown keyword \"Bad?[2J?\"\n"
+            "mknlx: wrote NODELIST.NLX: 1 zone, 0 nets, 1 node, 1 line skipped\n");
 }
 
 TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {
@@ -612,7 +653,12 @@ TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {
   fs::create_directory(work / "dir.nlx");
   const run_result dir = run_mknlx(work, {"--list", "dir.nlx"});
   EXPECT_EQ(dir.status, 1);
-  EXPECT_EQ(dir.err, "mknlx: cannot read dir.nlx: Is a directory\n");
+  EXPECT_EQ(dir.err, "mknlx: dir.nlx is not a regular file\n");
+  // A FIFO is refused at once, never waited on.
+  ASSERT_EQ(::mkfifo((work / "NODELIST.NLX").c_str(), 0600), 0);
+  const run_result fifo = run_mknlx(work, {"--list"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.err, "mknlx: NODELIST.NLX is not a regular file\n");
 }
 
 TEST(MknlxList, StreamsALargeIndex) {
