@@ -580,7 +580,14 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
 
 // --- the index ---------------------------------------------------------------
 
-// How many nodes the index file at path lists, as --list counts them.
+// How many nodes index bytes list, as --list prints them (a zone or net
+// marker lists its node 0): the one count of the half rule and the summary.
+unsigned long listed_entries(index_reader* reader, std::string_view piece) {
+  read_index_piece(reader, piece, nullptr);
+  return reader->entries;
+}
+
+// How many nodes the index file at path lists, as --list prints them.
 // False, with *error set, when it cannot be read.
 bool listed_count(const char* path, unsigned long* count, std::string* error) {
   std::FILE* file = open_regular_file(path, error);
@@ -593,7 +600,7 @@ bool listed_count(const char* path, unsigned long* count, std::string* error) {
   char buffer[65536];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    read_index_piece(&reader, std::string_view(buffer, got), nullptr);
+    listed_entries(&reader, std::string_view(buffer, got));
   if (std::ferror(file)) {
     *error = std::string("cannot read ") + path + " to count its nodes: " + std::strerror(errno);
     return false;
@@ -618,10 +625,11 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void print_summary(const char* path, const nodelist_index* index) {
-  std::string summary = counted(index->zones, "zone", "zones") + ", " +
+void print_summary(const char* path, const nodelist_index* index, unsigned long listed) {
+  std::string summary = counted(listed, "node listed", "nodes listed") + " (" +
+                        counted(index->zones, "zone", "zones") + ", " +
                         counted(index->nets, "net", "nets") + ", " +
-                        counted(index->nodes, "node", "nodes") + ", " +
+                        counted(index->nodes, "node", "nodes") + "), " +
                         counted(index->skipped.size(), "line skipped", "lines skipped");
   if (index->dropped != 0)
     summary += ", " + counted(index->dropped, "entry", "entries") + " below refused lines left out";
@@ -693,7 +701,9 @@ int compile_lists(const options* opts) {
       say_line(index.skipped[i].message);
   }
 
-  const unsigned long listed = index.zones + index.nets + index.nodes;
+  const std::string index_bytes = index_file_bytes(ordered_index_words(&index));
+  index_reader new_reader;
+  const unsigned long listed = listed_entries(&new_reader, index_bytes);
   if (output_kind == path_kind::regular && !opts->force) {
     unsigned long old_listed = 0;
     if (!listed_count(output, &old_listed, &error))
@@ -701,7 +711,7 @@ int compile_lists(const options* opts) {
     if (2 * static_cast<unsigned long long>(listed) < old_listed)
       return fail("the new index would list " + std::to_string(listed) +
                   " nodes, fewer than half of the " + std::to_string(old_listed) + " in " + output +
-                  "; --force writes it");
+                  " (counted as --list prints them); --force writes it");
   }
 
   for (const list_source& source : sources) {
@@ -719,10 +729,9 @@ int compile_lists(const options* opts) {
       return fail(error);
     say("wrote " + source.new_edition + " from " + source.made_from);
   }
-  const std::string index_bytes = index_file_bytes(ordered_index_words(&index));
   if (!write_file_atomically(output, {index_bytes}, durability::on_disk, &error))
     return fail(error);
-  print_summary(output, &index);
+  print_summary(output, &index, listed);
   return index.skipped.empty() && index.dropped == 0 ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;
 }
 

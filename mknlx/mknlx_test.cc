@@ -70,9 +70,10 @@ TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
   const run_result r = run_mknlx(work, {"nodelist.123"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "nodelist.123:3: unknown keyword \"Hots\"\n"
-            "mknlx: wrote NODELIST.NLX: 2 zones, 1 net, 3 nodes, 1 line skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "nodelist.123:3: unknown keyword \"Hots\"\n"
+      "mknlx: wrote NODELIST.NLX: 6 nodes listed (2 zones, 1 net, 3 nodes), 1 line skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), NODELIST_INDEX);
   EXPECT_EQ(dir_entries(work), (std::vector<std::string>{"NODELIST.NLX", "nodelist.123"}));
   // Readable by others as any new file would be, not mkstemp's 0600.
@@ -94,7 +95,8 @@ TEST(Mknlx, ARefusedHostLeavesItsNodesOut) {
   EXPECT_EQ(r.err,
             "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
             "left out up to the next Zone, Region or Host line\n"
-            "mknlx: wrote NODELIST.NLX: 2 zones, 1 net, 2 nodes, 1 line skipped, 2 entries below "
+            "mknlx: wrote NODELIST.NLX: 5 nodes listed (2 zones, 1 net, 2 nodes), 1 line skipped, "
+            "2 entries below "
             "refused lines left out\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 1, 0xFFFF, 2, 4}));
 }
@@ -108,7 +110,9 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
 
   const run_result r = run_mknlx(work, {"a.txt", "-o", "out/INDEX.NLX", "b.txt"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "mknlx: wrote out/INDEX.NLX: 2 zones, 1 net, 1 node, 0 lines skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "mknlx: wrote out/INDEX.NLX: 4 nodes listed (2 zones, 1 net, 1 node), 0 lines skipped\n");
   EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
   EXPECT_EQ(dir_entries(work / "out"), std::vector<std::string>{"INDEX.NLX"});
@@ -173,8 +177,8 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
        "nodelist (no index written)\n"},
       // Far fewer nodes than the index it would replace.
       {{"small.txt"},
-       "mknlx: the new index would list 2 nodes, fewer than half of the 10 in NODELIST.NLX; "
-       "--force writes it (no index written)\n"},
+       "mknlx: the new index would list 2 nodes, fewer than half of the 10 in NODELIST.NLX "
+       "(counted as --list prints them); --force writes it (no index written)\n"},
       // -o names something else than a regular file or a new name, or an input.
       {{"-o", "sub", "good.txt"}, "mknlx: sub is not a regular file (no index written)\n"},
       {{"-o", "/dev/null", "good.txt"},
@@ -365,17 +369,20 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
   // No LIST: the base name NODELIST; day 002 of 2026 is newer than 360.
   const run_result r = run_mknlx(work, {});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "mknlx: wrote NODELIST.NLX: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
 
   // The same files named one by one: never merged.
   fs::remove(work / "NODELIST.NLX");
   const run_result named = run_mknlx(work, {"NODELIST.360", "nodelist.z02"});
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_EQ(named.err,
-            "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
-            "editions of one list are never merged)\n"
-            "mknlx: wrote NODELIST.NLX: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+  EXPECT_EQ(
+      named.err,
+      "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
+      "editions of one list are never merged)\n"
+      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
   EXPECT_EQ(dir_entries(work),
             (std::vector<std::string>{"NODELIST.360", "NODELIST.NLX", "nodelist.z02"}));
@@ -396,7 +403,7 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   EXPECT_EQ(r.err,
             "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
             "edition\n"
-            "mknlx: wrote lists/x.nlx: 1 zone, 1 net, 2 nodes, 0 lines skipped\n");
+            "mknlx: wrote lists/x.nlx: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list", "lists/x.nlx"}).out, LISTING_002);
 }
 
@@ -412,9 +419,10 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
 
   const run_result r = run_mknlx(work, {});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "mknlx: wrote NODELIST.009 from NODELIST.360 and NODEDIFF.002, nodediff.z09\n"
-            "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "mknlx: wrote NODELIST.009 from NODELIST.360 and NODEDIFF.002, nodediff.z09\n"
+      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
   EXPECT_EQ(read_file(work / "NODELIST.360"), EDITION_360);  // the old edition stays
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_009);
@@ -425,7 +433,9 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
   // Next week: NODELIST.009 is the newest, no diff fits it; nothing new.
   const run_result again = run_mknlx(work, {});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n");
+  EXPECT_EQ(
+      again.err,
+      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
 }
 
 TEST(MknlxDiffs, DiffsFromAnotherBase) {
@@ -467,7 +477,7 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(unchecked.status, 0) << unchecked.err;
   EXPECT_TRUE(unchecked.err.ends_with(
       "); compiled (--no-crc) but not written as an edition\n"
-      "mknlx: wrote NODELIST.NLX: 1 zone, 2 nets, 3 nodes, 0 lines skipped\n"))
+      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n"))
       << unchecked.err;
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002 + "1:200/0\n1:200/6\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
@@ -621,7 +631,7 @@ TEST(Mknlx, MessagesAreMaskedOnATerminal) {
   EXPECT_EQ(piped.status, 2);
   EXPECT_EQ(piped.err,
             "y.txt:2: unknown keyword \"Bad?[2J?\"\n"
-            "mknlx: wrote NODELIST.NLX: 1 zone, 0 nets, 1 node, 1 line skipped\n");
+            "mknlx: wrote NODELIST.NLX: 2 nodes listed (1 zone, 0 nets, 1 node), 1 line skipped\n");
 }
 
 TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {
