@@ -430,6 +430,11 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
   std::vector<edition_file> diffs;
   if (!find_edition_files(diff_base, false, &diffs, error) || !check_unreadable(diffs, error))
     return false;
+  // A --diff base without a single diff is likely mistyped; but it is no
+  // fault in itself (the diffs of last week removed), so only a note.
+  if (diffs.empty() && opts->diff_base != nullptr)
+    say(std::string("--diff ") + opts->diff_base + ": no nodediff " + diff_base.dir + diff_base.stem +
+        ".nnn or .Znn found; none applied");
   const std::string original = source->name;
   std::string applied;
   for (;;) {
@@ -648,6 +653,11 @@ bool load_sources(const options* opts, std::deque<list_source>* sources, std::st
   if (opts->diff_base != nullptr &&
       std::find(is_base.begin(), is_base.end(), true) == is_base.end()) {
     *error = "--diff goes with a base name (a LIST that names no file)";
+    return false;
+  }
+  if (opts->diff_base != nullptr && kind_of_path(opts->diff_base) != path_kind::absent) {
+    *error = std::string("--diff ") + opts->diff_base +
+             ": names a file or a directory; --diff takes a base name such as dir/NODEDIFF";
     return false;
   }
   std::vector<const char*> files;

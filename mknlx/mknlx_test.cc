@@ -206,6 +206,9 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
       {{"/dev/zero"}, "mknlx: /dev/zero: more than 256 MiB (no index written)\n"},
       {{"--diff", "NODEDIFF", "good.txt"},
        "mknlx: --diff goes with a base name (a LIST that names no file) (no index written)\n"},
+      {{"--diff", "sub", "NODELIST"},
+       "mknlx: --diff sub: names a file or a directory; --diff takes a base name such as "
+       "dir/NODEDIFF (no index written)\n"},
   };
   std::string good = "Zone,1\n";
   for (int n = 1; n <= 9; ++n)
@@ -448,6 +451,12 @@ TEST(MknlxDiffs, DiffsFromAnotherBase) {
   const run_result r = run_mknlx(work, {"--diff", "in/FIDODIFF", "NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+  // A --diff base with no diff at all beside it: a note, likely a typo.
+  const run_result none = run_mknlx(work, {"--diff", "in/NOSUCH", "NODELIST"});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_TRUE(none.err.starts_with(
+      "mknlx: --diff in/NOSUCH: no nodediff in/NOSUCH.nnn or .Znn found; none applied\n"))
+      << none.err;
 }
 
 TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
