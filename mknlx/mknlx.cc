@@ -433,8 +433,8 @@ bool apply_diffs(const options* opts, const base_name& base, const base_name& di
   // A --diff base without a single diff is likely mistyped; but it is no
   // fault in itself (the diffs of last week removed), so only a note.
   if (diffs.empty() && opts->diff_base != nullptr)
-    say(std::string("--diff ") + opts->diff_base + ": no nodediff " + diff_base.dir + diff_base.stem +
-        ".nnn or .Znn found; none applied");
+    say(std::string("--diff ") + opts->diff_base + ": no nodediff " + diff_base.dir +
+        diff_base.stem + ".nnn or .Znn found; none applied");
   const std::string original = source->name;
   std::string applied;
   for (;;) {
