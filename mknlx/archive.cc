@@ -35,11 +35,17 @@ bool is_lha(std::string_view bytes) {
          (bytes[4] == 'h' || bytes[4] == 'z') && bytes[6] == '-';
 }
 
+// tar (POSIX ustar, pax, GNU): "ustar" at offset 257 of its first header.
+bool is_tar(std::string_view bytes) {
+  constexpr std::size_t MAGIC_AT = 257;
+  return bytes.size() >= 512 && bytes.substr(MAGIC_AT, 5) == "ustar";
+}
+
 bool libarchive_reads(std::string_view bytes) {
   for (std::string_view magic : ARCHIVE_MAGIC)
     if (bytes.starts_with(magic))
       return true;
-  return is_lha(bytes);
+  return is_lha(bytes) || is_tar(bytes);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@ namespace {
 const std::string LIST = ";A FidoNet Nodelist for Friday, January 2, 2026\r\nZone,1\r\n\x1A";
 
 TEST(UnpackList, ZipGzipAnd7zHoldingOneNodelist) {
+  // A plain tar is told by its contents too, as a .tgz is by its gzip.
   for (const std::string& bytes :
        {packed({{"NODELIST.002", LIST}}, "zip"), packed({{"NODELIST.002", LIST}}, "7zip"),
-        packed({{"data", LIST}}, "gzip")}) {
+        packed({{"data", LIST}}, "gzip"), packed({{"NODELIST.002", LIST}}, "ustar"),
+        packed({{"NODELIST.002", LIST}}, "gnutar")}) {
     std::string data = bytes;
     std::string error;
     EXPECT_TRUE(looks_packed(data));

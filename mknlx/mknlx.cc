@@ -535,6 +535,25 @@ std::string edition_list_of(std::string_view path) {
   return list;
 }
 
+// True when two file names are editions of one list: the same list name
+// (in any case) in the same directory, however each path reaches it
+// ("NODELIST.360" and "./nodelist.002").
+bool editions_of_one_list(std::string_view a, std::string_view b) {
+  const std::string list_a = edition_list_of(a);
+  const std::string list_b = edition_list_of(b);
+  if (list_a.empty() || list_b.empty())
+    return false;
+  const base_name name_a = split_base(list_a);
+  const base_name name_b = split_base(list_b);
+  if (name_a.stem != name_b.stem)
+    return false;
+  if (name_a.dir == name_b.dir)
+    return true;
+  const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
+  const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
+  return same_file(dir_a.c_str(), dir_b.c_str());
+}
+
 // Files named on the command line that are editions of one list
 // (NODELIST.365 and NODELIST.002, as NODELIST.* gives them): only the
 // newest is compiled, since two editions of one list are never merged.
@@ -544,12 +563,11 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
   left_out->assign(files.size(), false);
   std::vector<bool> seen(files.size(), false);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string list = edition_list_of(files[i]);
-    if (seen[i] || list.empty())
+    if (seen[i] || edition_list_of(files[i]).empty())
       continue;
     std::vector<std::size_t> group;
     for (std::size_t j = i; j < files.size(); ++j)
-      if (!seen[j] && edition_list_of(files[j]) == list) {
+      if (!seen[j] && editions_of_one_list(files[i], files[j])) {
         group.push_back(j);
         seen[j] = true;
       }
@@ -576,8 +594,11 @@ bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool
       if (j == newest)
         continue;
       (*left_out)[j] = true;
-      say(std::string(files[j]) + ": an older edition of the list in " + files[newest] +
-          "; left out (two editions of one list are never merged)");
+      if (same_file(files[j], files[newest]))
+        say(std::string(files[j]) + ": named more than once; compiled once");
+      else
+        say(std::string(files[j]) + ": an older edition of the list in " + files[newest] +
+            "; left out (two editions of one list are never merged)");
     }
   }
   return true;

@@ -389,6 +389,12 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
   EXPECT_EQ(dir_entries(work),
             (std::vector<std::string>{"NODELIST.360", "NODELIST.NLX", "nodelist.z02"}));
+
+  // One file named twice is no older edition of itself.
+  const run_result twice = run_mknlx(work, {"NODELIST.360", "./NODELIST.360", "--force"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_TRUE(twice.err.starts_with("mknlx: ./NODELIST.360: named more than once; compiled once\n"))
+      << twice.err;
 }
 
 TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
