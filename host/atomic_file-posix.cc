@@ -92,7 +92,7 @@ bool modification_time(const char* path, long long* time) {
   struct stat st {};
   if (::stat(path, &st) != 0)
     return false;
-  *time = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  *time = static_cast<long long>(st.st_mtime);
   return true;
 }
 

@@ -108,8 +108,9 @@ bool modification_time(const char* path, long long* time) {
   if (GetFileAttributesExW(widened(path).c_str(), GetFileExInfoStandard, &data) == 0)
     return false;
   *time = static_cast<long long>(
-      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime);
+              (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+              data.ftLastWriteTime.dwLowDateTime) /
+          10000000;  // 100 ns ticks
   return true;
 }
 

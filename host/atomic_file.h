@@ -21,8 +21,9 @@ path_kind kind_of_path(const char* path);
 // True when both paths exist and name the same file (also through links).
 bool same_file(const char* a, const char* b);
 
-// The time the file at path was last modified, in the host's units (only
-// for comparing two files); false when it cannot be looked at.
+// The time the file at path was last modified, in seconds from a point
+// that only the host knows (for comparing files); false when it cannot be
+// looked at.
 bool modification_time(const char* path, long long* time);
 
 // How far a replaced file is pushed before write_file_atomically returns.

@@ -378,9 +378,14 @@ bool find_edition_files(const base_name& base, bool newest_only, std::vector<edi
 
 // A packed file that mknlx cannot read stops the run, unless a readable
 // file of the same day (the same last two digits) stands beside it that is
-// at least as new: it has been unpacked already.  An older one is last
-// year's file of that day (April's NODEDIFF.102 beside this week's
-// NODEDIFF.J02), and this week's would be passed over.
+// at least as new: it has been unpacked already.  An older one is another
+// day's file (April's NODEDIFF.102 beside this week's NODEDIFF.J02), and
+// this week's would be passed over.  arj and unzip give the file they
+// unpack the time stored in the archive, a few days before the archive
+// reached the gateway, so "as new" allows UNPACKED_SLACK; two days of the
+// same last two digits lie at least 65 days apart (day 360 and day 060).
+constexpr long long UNPACKED_SLACK = 30LL * 24 * 60 * 60;
+
 bool check_unreadable(const std::vector<edition_file>& files, std::string* error) {
   for (const edition_file& f : files) {
     if (!f.unreadable)
@@ -388,7 +393,7 @@ bool check_unreadable(const std::vector<edition_file>& files, std::string* error
     bool unpacked = false;
     for (const edition_file& other : files)
       unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1) &&
-                              other.modified >= f.modified);
+                              other.modified + UNPACKED_SLACK >= f.modified);
     if (!unpacked) {
       *error = f.error;
       return false;

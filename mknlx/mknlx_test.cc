@@ -587,8 +587,11 @@ TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {
   EXPECT_EQ(stale.err, r.err);
   EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
   fs::remove(work / "NODEDIFF.109");
-  // Unpacked beside it (arj e NODEDIFF.J09): the text is used.
+  // Unpacked beside it (arj e NODEDIFF.J09, which gives it the time stored
+  // in the archive, days before): the text is used.
   write_file(work / "NODEDIFF.009", DIFF_009);
+  fs::last_write_time(work / "NODEDIFF.009",
+                      fs::last_write_time(work / "NODEDIFF.J09") - std::chrono::hours(24 * 5));
   const run_result unpacked = run_mknlx(work, {});
   EXPECT_EQ(unpacked.status, 0) << unpacked.err;
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
