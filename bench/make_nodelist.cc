@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   int copied = 0;
   const auto flush_copies = [&] {
     if (copied > 0)
-      commands += "C" + std::to_string(copied) + "\r\n";
+      commands.append("C").append(std::to_string(copied)).append("\r\n");
     copied = 0;
   };
   int node_count = 0;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   std::string added = "Host,9999,Net_9999,Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
   for (int node = 1; node <= NODES_PER_NET; ++node)
     added += node_line(ZONES, 9999, node, 1);
-  commands += "A" + std::to_string(NODES_PER_NET + 1) + "\r\n" + added;
+  commands.append("A").append(std::to_string(NODES_PER_NET + 1)).append("\r\n").append(added);
   new_body += added;
   const std::string new_first = first_line("Friday, January 2, 2026", 2, new_body);
 

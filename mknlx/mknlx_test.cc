@@ -549,14 +549,21 @@ TEST(MknlxDiffs, SymbolicLinksAreFollowed) {
 // An index that cannot be read cannot be counted: the half rule cannot
 // be checked, so it is kept unless --force.  (root reads any file.)
 TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root reads a file of mode 000";
   temp_dir tmp;
   const fs::path work = fresh_work_dir(tmp);
   write_file(work / "a.txt", "Zone,1\n");
   write_file(work / "NODELIST.NLX", "old index");
   fs::permissions(work / "NODELIST.NLX", fs::perms::none);
-  const run_result r = run_mknlx(work, {"a.txt"});
+  run_options options;
+  options.cwd = work.string();
+  if (::geteuid() == 0) {
+    // Root reads a file of mode 000: the run is nobody's, in a directory
+    // nobody owns, with the index still root's.
+    options.uid = 65534;
+    ASSERT_EQ(::chmod(tmp.path.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
+  }
+  const run_result r = run_program({MKNLX_PATH, "a.txt"}, options);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
             "mknlx: cannot open NODELIST.NLX: Permission denied; its nodes cannot be counted; "
@@ -564,7 +571,7 @@ TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
   fs::permissions(work / "NODELIST.NLX", fs::perms::owner_read);
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
   fs::permissions(work / "NODELIST.NLX", fs::perms::none);
-  EXPECT_EQ(run_mknlx(work, {"--force", "a.txt"}).status, 0);
+  EXPECT_EQ(run_program({MKNLX_PATH, "--force", "a.txt"}, options).status, 0);
 }
 
 TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {

@@ -99,7 +99,9 @@ void PrintTo(const parse_case& c, std::ostream* os) {
 // to build: the row number, then the text with every byte that cannot
 // stand in a test name as '_'.
 std::string case_name(const testing::TestParamInfo<parse_case>& info) {
-  std::string name = (info.index < 10 ? "0" : "") + std::to_string(info.index);
+  std::string name = std::to_string(info.index);
+  if (info.index < 10)
+    name.insert(name.begin(), '0');
   if (*info.param.text != '\0')
     name += '_';
   for (const char* p = info.param.text; *p != '\0'; ++p) {
