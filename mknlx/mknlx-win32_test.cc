@@ -19,21 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-run_result run_mknlx(const temp_dir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), MKNLX_PATH);
-  run_options options;
-  options.cwd = dir.path;
-  return run_program(args, options);
-}
-
-std::vector<std::string> dir_entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Net 2573 is 0x0A0D, the bytes CR LF, and node 26 is 0x001A, Ctrl-Z: an
 // index written as text would carry CR CR LF there, or end early.
 const std::string NODELIST =
@@ -71,12 +56,12 @@ TEST(MknlxOnWindows, WritesTheSameIndexBytesAndReplacesItRunAfterRun) {
   temp_dir dir;
   write_file(dir.file("NODELIST.TXT"), NODELIST);
   for (int run = 1; run <= 3; ++run) {
-    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+    const run_result r = run_mknlx(dir.path, {"NODELIST.TXT"});
     EXPECT_EQ(r.status, 0) << run << ": " << r.err;
     EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX) << run;
   }
   EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODELIST.NLX", "NODELIST.TXT"}));
-  const run_result list = run_mknlx(dir, {"--list"});
+  const run_result list = run_mknlx(dir.path, {"--list"});
   EXPECT_EQ(list.out, "1:1/0\r\n1:2573/0\r\n1:2573/26\r\n1:2573/10\r\n");
   EXPECT_EQ(list.status, 0);
 }
@@ -89,36 +74,25 @@ TEST(MknlxOnWindows, WritesTheSameIndexBytesAndReplacesItRunAfterRun) {
 TEST(MknlxOnWindows, ReplacesTheIndexWhileReadersHoldIt) {
   temp_dir dir;
   write_file(dir.file("NODELIST.TXT"), NODELIST);
-  write_file(dir.file("NODELIST.NLX"), "old index");
-  {
-    holder reader(dir.file("NODELIST.NLX"), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
+  // A reader that shares deletion, then one that lets go in time.
+  for (const DWORD sharing :
+       {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}, DWORD{FILE_SHARE_READ}}) {
+    write_file(dir.file("NODELIST.NLX"), "old index");
+    holder reader(dir.file("NODELIST.NLX"), sharing);
+    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE) << sharing;
     std::thread release([&reader] {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       reader.release();
     });
-    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+    const run_result r = run_mknlx(dir.path, {"NODELIST.TXT"});
     release.join();
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX);
-  }
-  write_file(dir.file("NODELIST.NLX"), "old index");
-  {
-    holder reader(dir.file("NODELIST.NLX"), FILE_SHARE_READ);
-    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
-    std::thread release([&reader] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      reader.release();
-    });
-    const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
-    release.join();
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX);
+    EXPECT_EQ(r.status, 0) << sharing << ": " << r.err;
+    EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX) << sharing;
   }
   write_file(dir.file("NODELIST.NLX"), "old index");
   holder stubborn(dir.file("NODELIST.NLX"), FILE_SHARE_READ);
   ASSERT_NE(stubborn.h, INVALID_HANDLE_VALUE);
-  const run_result r = run_mknlx(dir, {"NODELIST.TXT"});
+  const run_result r = run_mknlx(dir.path, {"NODELIST.TXT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("mknlx: cannot write NODELIST.NLX: "), std::string::npos) << r.err;
   EXPECT_EQ(stubborn.read_all(), "old index");
@@ -146,7 +120,7 @@ TEST(MknlxOnWindows, TakesPathsWithBackslashesAndDriveLetters) {
   };
   ASSERT_EQ(dir.path.substr(0, 2), "C:");
   for (const auto& run : runs) {
-    const run_result r = run_mknlx(dir, run.args);
+    const run_result r = run_mknlx(dir.path, run.args);
     EXPECT_EQ(r.status, 0) << run.index << ": " << r.err;
     EXPECT_EQ(read_file(dir.file(run.index)), INDEX) << run.index;
   }
@@ -158,11 +132,11 @@ TEST(MknlxOnWindows, RefusesDevicesAndPackedListsAndKeepsTheOldIndex) {
   write_file(dir.file("NODELIST.Z02"), "PK\x03\x04 not unpacked here");
   write_file(dir.file("NODELIST.NLX"), "old index");
   for (const char* device : {"NUL", "CON", "COM1.NLX"}) {
-    const run_result r = run_mknlx(dir, {"-o", device, "NODELIST.TXT"});
+    const run_result r = run_mknlx(dir.path, {"-o", device, "NODELIST.TXT"});
     EXPECT_EQ(r.status, 1) << device;
     EXPECT_EQ(r.err.find("mknlx: " + std::string(device) + " is not a regular file"), 0U) << r.err;
   }
-  const run_result packed = run_mknlx(dir, {"NODELIST.Z02"});
+  const run_result packed = run_mknlx(dir.path, {"NODELIST.Z02"});
   EXPECT_EQ(packed.status, 1);
   EXPECT_NE(packed.err.find("NODELIST.Z02: a packed nodelist (zip, RAR, gzip, ...): archives are "
                             "not supported in this build of mknlx; unpack it first"),

@@ -22,23 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs mknlx with args in work_dir; its output is caught outside work_dir,
-// so that the directory holds only what mknlx leaves there.
-run_result run_mknlx(const fs::path& work_dir, std::vector<std::string> args) {
-  args.insert(args.begin(), MKNLX_PATH);
-  run_options options;
-  options.cwd = work_dir.string();
-  return run_program(args, options);
-}
-
-std::vector<std::string> dir_entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Zone 3 before zone 1, one bad line, a Ctrl-Z end.
 const std::string NODELIST =
     ";A test nodelist\r\n"

@@ -12,67 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
+#include "vesk/lister_test_support.h"
 
 namespace {
-
-const std::vector<std::string> BOTH_NAMES = {"MYSITE=oursite", "MYFEED=feedsite"};
-constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)";
-
-// Linux's text with Windows' line ends.
-std::string crlf(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-const std::string INBOUND_HEADER = crlf(
-    "Data File       Size Command                           *.X    (Inbound)\n"
-    "---------------+----+--------------------------------------------------\n");
-const std::string OUTBOUND_HEADER = crlf(
-    "Data File       Size Command                           *.XQT (Outbound)\n"
-    "---------------+----+--------------------------------------------------\n");
-
-std::string padded(std::string name) {
-  if (name.size() < 12)
-    name.resize(12, ' ');
-  return name;
-}
-
-std::string row(const std::string& name, unsigned long long size, const std::string& command) {
-  std::string size_text = std::to_string(size);
-  if (size_text.size() < 7)
-    size_text.insert(0, 7 - size_text.size(), ' ');
-  return padded(name) + " " + size_text + " " + command + "\r\n";
-}
-
-std::string missing_row(const std::string& name) {
-  return padded(name) + " " + NOT_FOUND + "\r\n";
-}
-
-// The rows of a listing, in any order.
-std::multiset<std::string> rows_of(const std::string& listing) {
-  std::multiset<std::string> rows;
-  std::size_t start = listing.find('\n', listing.find('\n') + 1) + 1;  // past the header
-  while (start < listing.size()) {
-    const std::size_t end = listing.find('\n', start);
-    rows.insert(listing.substr(start, end - start + 1));
-    start = end + 1;
-  }
-  return rows;
-}
-
-run_result vesk(const temp_dir& spool, std::vector<std::string> args,
-                std::vector<std::string> env = BOTH_NAMES) {
-  args.insert(args.begin(), VESK_PATH);
-  run_options options;
-  options.cwd = spool.path;
-  options.env = std::move(env);
-  return run_program(args, options);
-}
 
 TEST(VeskOnWindows, ListsTheJobsWithTheBannerOnStandardError) {
   const struct {

@@ -13,57 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
+#include "vesk/lister_test_support.h"
 #include "version.h"
 
 namespace {
-
-constexpr char INBOUND_HEADER[] =
-    "Data File       Size Command                           *.X    (Inbound)\n"
-    "---------------+----+--------------------------------------------------\n";
-constexpr char OUTBOUND_HEADER[] =
-    "Data File       Size Command                           *.XQT (Outbound)\n"
-    "---------------+----+--------------------------------------------------\n";
-constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)\n";
-const std::vector<std::string> BOTH_NAMES = {"MYSITE=oursite", "MYFEED=feedsite"};
-
-// A row as the listing prints it.
-std::string row(const std::string& name, unsigned long long size, const std::string& command) {
-  std::string padded = name;
-  if (padded.size() < 12)
-    padded.resize(12, ' ');
-  std::string size_text = std::to_string(size);
-  if (size_text.size() < 7)
-    size_text.insert(0, 7 - size_text.size(), ' ');
-  return padded + " " + size_text + " " + command + "\n";
-}
-
-std::string missing_row(const std::string& name) {
-  std::string padded = name;
-  if (padded.size() < 12)
-    padded.resize(12, ' ');
-  return padded + " " + NOT_FOUND;
-}
-
-// The rows of a listing, in any order (directory order is the host's).
-std::multiset<std::string> rows_of(const std::string& listing) {
-  std::multiset<std::string> rows;
-  std::size_t start = listing.find('\n', listing.find('\n') + 1) + 1;  // past the header
-  while (start < listing.size()) {
-    const std::size_t end = listing.find('\n', start);
-    rows.insert(listing.substr(start, end - start + 1));
-    start = end + 1;
-  }
-  return rows;
-}
-
-run_result vesk(const temp_dir& spool, std::vector<std::string> args,
-                std::vector<std::string> env = BOTH_NAMES) {
-  args.insert(args.begin(), VESK_PATH);
-  run_options options;
-  options.cwd = spool.path;
-  options.env = std::move(env);
-  return run_program(args, options);
-}
 
 // --- The command line ---
 
