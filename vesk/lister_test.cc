@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
-#include "vesk/lister_test_support.h"
 #include "version.h"
+#include "vesk/lister_test_support.h"
 
 namespace {
 
