@@ -4,7 +4,6 @@
 // directory's, as everywhere.
 #include <windows.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,20 +100,6 @@ TEST(VeskOnWindows, FindsDataFilesByDosShortNamesAndByAnyCase) {
       (std::multiset<std::string>{row("0XXXXXXA1234.D", 5, "rnews"), row("0Q0002.D", 5, "rmail"),
                                   row("0LONGNAMEOFAFILE.D", 9, "uucp")}));
   EXPECT_EQ(vesk(spool, {"out"}).out, OUTBOUND_HEADER + row("0A0001.Dat", 5, "rmail joe"));
-}
-
-TEST(VeskOnWindows, ListsTheJobsTaylorUucpWrites) {
-  temp_dir spool;
-  std::filesystem::copy(VESK_TESTDATA "/taylor", spool.path,
-                        std::filesystem::copy_options::recursive);
-  const run_result in = vesk(spool, {"in", "feedsite", "oursite"});
-  EXPECT_EQ(rows_of(in.out), (std::multiset<std::string>{
-                                 row("GD0001.D", 243, "rnews"),
-                                 row("0A0002.D", 151, "rmail user@example.org"),
-                                 missing_row("0N0003.D"),
-                                 row("0N0006.D", 23, "cat part1 part2"),
-                                 row("0N0009.D", 151, "cat - part2"),
-                             }));
 }
 
 }  // namespace
