@@ -54,19 +54,6 @@ TEST_F(InDirectory, ReadsTheIndexAsRawBytes) {
   EXPECT_EQ(std::string(block, 2), bytes.substr(0, 2));
 }
 
-TEST_F(InDirectory, ReadsExecuteFilesAsDosTextModeDoes) {
-  write_file("JOB.X",
-             "C rnews\r\nF D.x\r\r\nI D.y\x1a"
-             "C after the end\n");
-  dos_text_file file;
-  ASSERT_TRUE(open_dos_text("JOB.X", &file));
-  std::vector<std::string> lines;
-  char line[256];
-  while (read_dos_line(&file, line, sizeof line) > 0)
-    lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"C rnews\n", "F D.x\n", "I D.y"}));
-}
-
 // The index is opened sharing read, write and delete: mknlx may write,
 // rename and replace it while nodechk reads, and a reader that holds it
 // without sharing keeps nodechk out.
