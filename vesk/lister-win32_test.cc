@@ -85,21 +85,4 @@ TEST(VeskOnWindows, VisitsNormalFilesOnlyAndSkipsJobFilesInUse) {
             (std::multiset<std::string>{row("0B0002.D", 2, "A.X"), row("0B0002.D", 2, "HELD.X")}));
 }
 
-TEST(VeskOnWindows, FindsDataFilesByDosShortNamesAndByAnyCase) {
-  temp_dir spool;
-  write_file(spool.file("1.X"), "C rnews\nF D.fxxxxxxA1234\n");
-  write_file(spool.file("0XXXXXXA.D"), "short");
-  write_file(spool.file("2.x"), "C rmail\nI D.feedsitQ0002\n");
-  write_file(spool.file("0q0002.d"), "lower");
-  write_file(spool.file("3.X"), "C uucp\nF D.feedsitLONGNAMEOFAFILE\n");
-  write_file(spool.file("0longnameofafile.d"), "long name");
-  write_file(spool.file("4.XQT"), "C rmail joe\nF D.oursitA0001\n");
-  write_file(spool.file("0A0001.DAT"), "hello");
-  EXPECT_EQ(
-      rows_of(vesk(spool, {"in"}).out),
-      (std::multiset<std::string>{row("0XXXXXXA1234.D", 5, "rnews"), row("0Q0002.D", 5, "rmail"),
-                                  row("0LONGNAMEOFAFILE.D", 9, "uucp")}));
-  EXPECT_EQ(vesk(spool, {"out"}).out, OUTBOUND_HEADER + row("0A0001.Dat", 5, "rmail joe"));
-}
-
 }  // namespace

@@ -265,20 +265,6 @@ TEST(VeskJobs, OutboundNamesGetAtAndFindUpperCaseFiles) {
   EXPECT_NE(found.out.find(row("BOGUSat", 4, "rnews")), std::string::npos) << found.out;
 }
 
-TEST(VeskJobs, FindsDataFilesByDosShortNamesAndByAnyCase) {
-  temp_dir spool;
-  write_file(spool.file("1.X"), "C rnews\nF D.fxxxxxxA1234\n");
-  write_file(spool.file("0XXXXXXA.D"), "short");
-  write_file(spool.file("2.x"), "C rmail\nI D.feedsitQ0002\n");
-  write_file(spool.file("0q0002.d"), "unix!");
-  write_file(spool.file("3.X"), "C uucp\nF D.feedsitLONGUNIXNAME\n");
-  write_file(spool.file("0longunixname.d"), "long name");
-  const run_result r = vesk(spool, {"in"});
-  EXPECT_NE(r.out.find(row("0XXXXXXA1234.D", 5, "rnews")), std::string::npos);
-  EXPECT_NE(r.out.find(row("0Q0002.D", 5, "rmail")), std::string::npos);
-  EXPECT_NE(r.out.find(row("0LONGUNIXNAME.D", 9, "uucp")), std::string::npos);
-}
-
 TEST(VeskJobs, PrintsLargeSizesWhole) {
   temp_dir spool;
   write_file(spool.file("1.X"), "C rnews\nF D.feedsitB0001\n");

@@ -1,5 +1,6 @@
-// The built vesk over execute files exactly as Taylor UUCP writes them
-// (see testdata/taylor), on every host.
+// The built vesk as every host runs it: data files found by their DOS
+// names in any case, and execute files exactly as Taylor UUCP writes them
+// (see testdata/taylor).
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +11,23 @@
 #include "vesk/lister_test_support.h"
 
 namespace {
+
+TEST(VeskJobs, FindsDataFilesByDosShortNamesAndByAnyCase) {
+  temp_dir spool;
+  write_file(spool.file("1.X"), "C rnews\nF D.fxxxxxxA1234\n");
+  write_file(spool.file("0XXXXXXA.D"), "short");
+  write_file(spool.file("2.x"), "C rmail\nI D.feedsitQ0002\n");
+  write_file(spool.file("0q0002.d"), "lower");
+  write_file(spool.file("3.X"), "C uucp\nF D.feedsitLONGNAMEOFAFILE\n");
+  write_file(spool.file("0longnameofafile.d"), "long name");
+  write_file(spool.file("4.XQT"), "C rmail joe\nF D.oursitA0001\n");
+  write_file(spool.file("0A0001.DAT"), "hello");
+  EXPECT_EQ(
+      rows_of(vesk(spool, {"in"}).out),
+      (std::multiset<std::string>{row("0XXXXXXA1234.D", 5, "rnews"), row("0Q0002.D", 5, "rmail"),
+                                  row("0LONGNAMEOFAFILE.D", 9, "uucp")}));
+  EXPECT_EQ(vesk(spool, {"out"}).out, OUTBOUND_HEADER + row("0A0001.Dat", 5, "rmail joe"));
+}
 
 TEST(VeskTaylorSpool, ListsTheJobsTaylorUucpWrites) {
   temp_dir spool;
