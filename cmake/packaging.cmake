@@ -95,8 +95,15 @@ if(gwt_shlibdeps_works)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libarchive13 (>= 3.6.0), libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  # The C++ run time is a dependency only when it is not linked in.
+  set(gwt_depends "libc6 (>= 2.36)")
+  if(GWT_ARCHIVES)
+    string(PREPEND gwt_depends "libarchive13 (>= 3.0.4), ")
+  endif()
+  if(NOT GWT_STATIC_CXX_RUNTIME_APPLIES)
+    string(APPEND gwt_depends ", libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${gwt_depends}")
 endif()
 
 include(CPack)
