@@ -3,7 +3,7 @@
 # Each target first installs missing Debian build packages when run as
 # root, or prints the apt-get line to run.
 
-BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base libarchive-dev
+BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base libarchive-dev nlohmann-json3-dev
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
