@@ -8,7 +8,7 @@ SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 PACKAGE_PACKAGES := dpkg-dev file lintian
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine wine64
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine wine64
 FUZZ_SECONDS ?= 30
 
 .PHONY: all deps build demo test sanitize lint fuzz bench package lintian windows windows-zip install clean
@@ -57,10 +57,13 @@ lintian: deps
 	@tools/check-lintian.sh build/release
 
 # The Windows programs, cross-built with mingw-w64, their sources checked
-# by clang-tidy, and tested under Wine.
+# by clang-tidy, and tested under Wine.  libarchive for mknlx.exe is built
+# from Debian's source into build/windows/deps first, once: it is reused
+# while its version is unchanged (tools/windows-deps.sh).
 # The tests' wineserver is stopped afterwards, so nothing is left running.
 windows: deps
 	@tools/ensure-deps.sh $(WINDOWS_PACKAGES) $(LINT_PACKAGES)
+	@tools/windows-deps.sh build/windows/deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows
 	@tools/lint-windows.sh build/windows

@@ -14,6 +14,20 @@ struct archive_closer {
   void operator()(archive* a) const { archive_read_free(a); }
 };
 
+// The compressions that unpack_list tells by their first bytes, each with
+// the function that names its library's version, or gives null where this
+// libarchive was built without it.
+struct compression {
+  std::string_view name;
+  const char* (*library_version)();
+};
+constexpr compression COMPRESSIONS[] = {
+    {"gzip", archive_zlib_version},
+    {"bzip2", archive_bzlib_version},
+    {"xz", archive_liblzma_version},
+    {"zstd", archive_libzstd_version},
+};
+
 std::string reason(archive* a) {
   const char* text = archive_error_string(a);
   return text != nullptr ? text : "unknown error";
@@ -71,4 +85,17 @@ unpack_result unpack_archive(std::string_view name, std::string* bytes, std::str
   }
   *bytes = std::move(content);
   return unpack_result::unpacked;
+}
+
+std::string archive_formats() {
+  std::string text = "archives: zip, 7-Zip, RAR, LHA, tar; compressed files:";
+  const char* separator = " ";
+  for (const compression& c : COMPRESSIONS) {
+    if (c.library_version() == nullptr)
+      continue;
+    text += separator;
+    text += c.name;
+    separator = ", ";
+  }
+  return text + " (" + archive_version_details() + ")";
 }

@@ -1,6 +1,5 @@
-// A build without libarchive (cmake -DGWT_ARCHIVES=OFF, and the Windows
-// build, for which Debian has no libarchive): packed nodelists are refused
-// with a message that says so.
+// A build without libarchive (cmake -DGWT_ARCHIVES=OFF): packed nodelists
+// are refused with a message that says so.
 #include "mknlx/archive.h"
 
 unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
@@ -9,4 +8,8 @@ unpack_result unpack_archive(std::string_view name, std::string* bytes, std::str
            ": a packed nodelist (zip, RAR, gzip, ...): archives are not supported in this build "
            "of mknlx; unpack it first";
   return unpack_result::unreadable;
+}
+
+std::string archive_formats() {
+  return "archives: none (built without libarchive: packed nodelists are refused)";
 }

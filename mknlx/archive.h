@@ -32,8 +32,14 @@ unpack_result unpack_list(std::string_view name, std::string* bytes, std::string
 
 // The build's reader of the packings that libarchive reads, for
 // unpack_list: archive-libarchive.cc, or archive-none.cc in a build without
-// libarchive (cmake -DGWT_ARCHIVES=OFF, and the Windows build), which
-// refuses them.  bytes start with such a packing.
+// libarchive (cmake -DGWT_ARCHIVES=OFF), which refuses them.  bytes start
+// with such a packing.
 unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error);
+
+// What this build unpacks, one line for mknlx --version: the archive
+// formats, the compressions whose library is linked in, and the library
+// with its versions ("archives: zip, ...; compressed files: gzip, ...
+// (libarchive 3.6.2 zlib/1.2.13 ...)"), or that it unpacks nothing.
+std::string archive_formats();
 
 #endif

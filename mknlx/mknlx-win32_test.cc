@@ -1,7 +1,6 @@
 // mknlx.exe as a Windows operator runs it: the same index bytes as on
 // Linux, replaced with MoveFileEx while readers may hold the old index,
-// paths with "\" and drive letters, devices refused, and packed lists
-// refused in a build without libarchive.
+// paths with "\" and drive letters, devices and damaged archives refused.
 #include <windows.h>
 
 #include <chrono>
@@ -126,22 +125,19 @@ TEST(MknlxOnWindows, TakesPathsWithBackslashesAndDriveLetters) {
   }
 }
 
-TEST(MknlxOnWindows, RefusesDevicesAndPackedListsAndKeepsTheOldIndex) {
+TEST(MknlxOnWindows, RefusesDevicesAndDamagedArchivesAndKeepsTheOldIndex) {
   temp_dir dir;
   write_file(dir.file("NODELIST.TXT"), NODELIST);
-  write_file(dir.file("NODELIST.Z02"), "PK\x03\x04 not unpacked here");
+  write_file(dir.file("NODELIST.Z02"), "PK\x03\x04 not a whole zip");
   write_file(dir.file("NODELIST.NLX"), "old index");
   for (const char* device : {"NUL", "CON", "COM1.NLX"}) {
     const run_result r = run_mknlx(dir.path, {"-o", device, "NODELIST.TXT"});
     EXPECT_EQ(r.status, 1) << device;
     EXPECT_EQ(r.err.find("mknlx: " + std::string(device) + " is not a regular file"), 0U) << r.err;
   }
-  const run_result packed = run_mknlx(dir.path, {"NODELIST.Z02"});
-  EXPECT_EQ(packed.status, 1);
-  EXPECT_NE(packed.err.find("NODELIST.Z02: a packed nodelist (zip, RAR, gzip, ...): archives are "
-                            "not supported in this build of mknlx; unpack it first"),
-            std::string::npos)
-      << packed.err;
+  const run_result damaged = run_mknlx(dir.path, {"NODELIST.Z02"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.err.find("NODELIST.Z02: "), std::string::npos) << damaged.err;
   EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
 }
 

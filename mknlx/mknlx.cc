@@ -851,8 +851,9 @@ int main(int argc, char** argv) {
     case command::help:
       return put_stdout(USAGE);
     case command::version:
-      std::printf("%.*s %.*s\n", static_cast<int>(PROGRAM_NAME.size()), PROGRAM_NAME.data(),
-                  static_cast<int>(GWT_VERSION.size()), GWT_VERSION.data());
+      std::printf("%.*s %.*s\n%s\n", static_cast<int>(PROGRAM_NAME.size()), PROGRAM_NAME.data(),
+                  static_cast<int>(GWT_VERSION.size()), GWT_VERSION.data(),
+                  archive_formats().c_str());
       return put_stdout("");
     case command::usage_error:
       return EXIT_NOTHING_WRITTEN;

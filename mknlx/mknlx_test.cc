@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mknlx/archive.h"
 #include "mknlx/edition.h"
 #include "mknlx/test_lists.h"
 #include "tests/test_support.h"
@@ -716,7 +717,7 @@ TEST(Mknlx, StandardOutputThatCannotBeWritten) {
   }
   const run_result version = run_mknlx(work, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "mknlx " + std::string(GWT_VERSION) + "\n");
+  EXPECT_EQ(version.out, "mknlx " + std::string(GWT_VERSION) + "\n" + archive_formats() + "\n");
   EXPECT_EQ(version.err, "");
 }
 
