@@ -1,13 +1,20 @@
 #!/bin/sh
 # Builds the Windows zip of a windows build tree into a scratch directory
-# and checks what it holds: one folder with the three programs, README.md
-# and LICENSE, and nothing else.  cpack installs from the build tree and
-# builds nothing itself, so the programs must have been built before.
+# and checks what it holds: one folder with the three programs, README.txt
+# (this README.md) and LICENSE.txt, the man pages (man/*.1) as man/NAME.txt,
+# examples/weekly.bat and the sample gateway as examples/gateway, and
+# nothing else; every text file with CR LF line ends.  With WINE_RUN set,
+# it then runs the unpacked examples\weekly.bat under Wine on a nodelist
+# folder holding a real zipped edition and nodediff (mknlx/testdata), as
+# Task Scheduler would, and checks the new edition, the index and the log.
+# cpack installs from the build tree and builds nothing itself, so the
+# programs must have been built before.
 #
 # usage: check-zip.sh BUILD_DIR [PROGRAM...]
-#   PROGRAM  built files that must exist before packaging
-#   CPACK    environment: the cpack to run (default: cpack on the PATH)
-#   CMAKE    environment: the cmake that lists the zip (default: cmake)
+#   PROGRAM   built files that must exist before packaging
+#   CPACK     environment: the cpack to run (default: cpack on the PATH)
+#   CMAKE     environment: the cmake that lists the zip (default: cmake)
+#   WINE_RUN  environment: tools/wine-run.sh, to run weekly.bat (default: not run)
 set -eu
 
 fail() {
@@ -42,13 +49,57 @@ case $name in
   *) fail "$name is not named gateway-tools-VERSION-windows-x64.zip" ;;
 esac
 
+source=$(cd "$(dirname "$0")/.." && pwd)
 listing=$(cd "$scratch" && "$cmake" -E tar tf "$name" | grep -v '/$' | sort) ||
   fail "cannot list $name"
-expected=$(for file in LICENSE README.md mknlx.exe nodechk.exe vesk.exe; do
-  printf '%s/%s\n' "$folder" "$file"
-done | sort)
+expected=$({
+  for file in LICENSE.txt README.txt mknlx.exe nodechk.exe vesk.exe examples/weekly.bat; do
+    echo "$file"
+  done
+  for page in "$source"/man/*.1; do
+    echo "man/$(basename "$page" .1).txt"
+  done
+  (cd "$source/samples" && find gateway -type f | sed 's|^|examples/|')
+} | sed "s|^|$folder/|" | sort)
 if [ "$listing" != "$expected" ]; then
   printf 'expected:\n%s\nfound:\n%s\n' "$expected" "$listing" >&2
   fail "$name does not hold what it should"
 fi
-echo "check-zip.sh: $name holds the three programs, README.md and LICENSE"
+
+(cd "$scratch" && "$cmake" -E tar xf "$name") || fail "cannot unpack $name"
+unpacked="$scratch/$folder"
+cr=$(printf '\r')
+for path in "$unpacked"/README.txt "$unpacked"/LICENSE.txt "$unpacked"/examples/weekly.bat \
+            "$unpacked"/man/*.txt; do
+  file=${path#"$unpacked"/}
+  [ -s "$path" ] || fail "$file is empty"
+  # Every line ends CR LF, the last one included.
+  if grep -qv "$cr\$" "$path" || [ "$(tail -c 1 "$path" | od -An -c | tr -d ' ')" != '\n' ]; then
+    fail "$file has a line that does not end CR LF"
+  fi
+done
+tr -d '\r' <"$unpacked/README.txt" | cmp -s - "$source/README.md" ||
+  fail "README.txt is not README.md"
+echo "check-zip.sh: $name holds the three programs, README.txt, LICENSE.txt, the man pages" \
+     "and the examples, in CR LF text"
+
+[ -n "${WINE_RUN:-}" ] || exit 0
+# weekly.bat from the unpacked zip, on a nodelist folder given as its
+# argument, the way README.txt's schtasks line runs it.
+nodelists="$scratch/nodelist"
+mkdir "$nodelists"
+cp "$source/mknlx/testdata/tqwnet/TQWNET.Z69" "$nodelists/NODELIST.Z69"
+cp "$source/mknlx/testdata/tqwnet/TQWDIFF.Z71" "$nodelists/NODEDIFF.Z71"
+windows_path() {
+  printf 'Z:%s' "$1" | tr / '\\'
+}
+status=0
+(cd "$scratch" && "$WINE_RUN" cmd.exe /c "$(windows_path "$unpacked/examples/weekly.bat")" \
+   "$(windows_path "$nodelists")") >"$scratch/weekly.out" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$scratch/weekly.out" "$nodelists/mknlx.log" >&2; fail "weekly.bat: status $status"; }
+cmp -s "$nodelists/NODELIST.NLX" "$source/mknlx/testdata/tqwnet/tqwnet-271.nlx" ||
+  fail "weekly.bat: NODELIST.NLX is not the index of the new edition"
+[ -f "$nodelists/NODELIST.271" ] || fail "weekly.bat: no new edition NODELIST.271"
+grep -q "mknlx: wrote NODELIST.NLX: 126 nodes listed" "$nodelists/mknlx.log" ||
+  { cat "$nodelists/mknlx.log" >&2; fail "weekly.bat: mknlx.log does not say what mknlx wrote"; }
+echo "check-zip.sh: examples\\weekly.bat made NODELIST.271 and NODELIST.NLX under Wine"
