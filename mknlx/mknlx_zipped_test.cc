@@ -53,8 +53,8 @@ TEST(MknlxOnZippedEditions, CompilesEachToTheIndexTheLinuxBuildWrites) {
     copy_fixture(e.zip, dir.path);
     const run_result r = run_mknlx(dir.path, {e.zip});
     EXPECT_EQ(r.status, 0) << e.zip << ": " << r.err;
-    EXPECT_EQ(r.err, std::string("mknlx: wrote NODELIST.NLX: ") + e.summary + ", 0 lines skipped" +
-                         EOL)
+    EXPECT_EQ(r.err,
+              std::string("mknlx: wrote NODELIST.NLX: ") + e.summary + ", 0 lines skipped" + EOL)
         << e.zip;
     EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), read_file((TESTDATA / e.index).string()))
         << e.zip;
@@ -73,8 +73,8 @@ TEST(MknlxOnZippedEditions, AppliesAZippedNodediffToAZippedEdition) {
                        EOL);
   EXPECT_EQ(read_file(dir.file("TQWNET.271")), unzipped("TQWNET.Z71"));
   EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), read_file((TESTDATA / "tqwnet-271.nlx").string()));
-  EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODELIST.NLX", "TQWDIFF.Z71",
-                                                             "TQWNET.271", "TQWNET.Z69"}));
+  EXPECT_EQ(dir_entries(dir.path),
+            (std::vector<std::string>{"NODELIST.NLX", "TQWDIFF.Z71", "TQWNET.271", "TQWNET.Z69"}));
 }
 
 // The version, then what the build unpacks: the archive formats and every

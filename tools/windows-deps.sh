@@ -103,9 +103,9 @@ apt_private() {
 }
 no_source() {
   echo "windows-deps.sh: cannot fetch $1 from Debian's archive ($mirror): $2." >&2
-  echo "windows-deps.sh: mknlx.exe reads packed nodelists only through it, so the Windows" \
-       "build stops here; with network access to $mirror, run make windows again" \
-       "(details in $log)" >&2
+  echo "windows-deps.sh: mknlx.exe reads packed nodelists only through the libarchive built" \
+       "from these sources, so the Windows build stops here; with network access to $mirror," \
+       "run make windows again (details in $log)" >&2
   exit 1
 }
 if ! apt_private apt-get -q update >>"$log" 2>&1 ||
