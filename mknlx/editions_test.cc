@@ -61,23 +61,23 @@ TEST(EditionNames, ExtensionsListsAndDays) {
 // directories passed over; a base in another directory.
 TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   temp_dir tmp;
-  const fs::path dir = fs::path(tmp.path) / "lists";
+  const std::string dir = tmp.file("lists");
   fs::create_directory(dir);
-  write_file(dir / "NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
-  write_file(dir / "nodelist.002", edition_text(DAY_002, "Zone,2\r\n"));
-  write_file(dir / "NODELIST.100", "no date here\r\nZone,3\r\n");
-  write_file(dir / "NODELIST.TXT", edition_text(DAY_100, "Zone,4\r\n"));
-  fs::create_directory(dir / "NODELIST.200");
+  write_file(dir + "/NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
+  write_file(dir + "/nodelist.002", edition_text(DAY_002, "Zone,2\r\n"));
+  write_file(dir + "/NODELIST.100", "no date here\r\nZone,3\r\n");
+  write_file(dir + "/NODELIST.TXT", edition_text(DAY_100, "Zone,4\r\n"));
+  fs::create_directory(dir + "/NODELIST.200");
 
   edition_file newest;
   std::vector<std::string> notes;
   std::string error;
-  const std::string base = (dir / "NODELIST").string();
+  const std::string base = (dir + "/NODELIST");
   ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &error)) << error;
-  EXPECT_EQ(newest.path, (dir / "nodelist.002").string());
+  EXPECT_EQ(newest.path, (dir + "/nodelist.002"));
   EXPECT_EQ(newest.list.text(), edition_text(DAY_002, "Zone,2\r\n"));
   EXPECT_EQ(newest.header.day_number, 2);
-  EXPECT_EQ(notes, std::vector<std::string>{(dir / "NODELIST.100").string() +
+  EXPECT_EQ(notes, std::vector<std::string>{(dir + "/NODELIST.100") +
                                             ": no publication date in its first line; not taken "
                                             "as an edition"});
 
@@ -87,7 +87,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
 
   // None dated: an error that names the base.
   notes.clear();
-  EXPECT_FALSE(find_newest_edition((dir / "NODEDIFF").string(), &newest, &notes, &error));
+  EXPECT_FALSE(find_newest_edition((dir + "/NODEDIFF"), &newest, &notes, &error));
   EXPECT_NE(error.find("no such file, and no edition NODEDIFF.nnn or NODEDIFF.Znn"),
             std::string::npos)
       << error;

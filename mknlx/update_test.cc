@@ -52,21 +52,21 @@ TEST(CheckCrc, MatchesFailsOrIsMalformed) {
 // or without the diffs beside it; its CRC checked unless no_crc.
 TEST(LoadOneList, FilesBaseNamesDiffsAndCrcs) {
   temp_dir tmp;
-  const fs::path dir = fs::path(tmp.path) / "gw";
+  const std::string dir = tmp.file("gw");
   fs::create_directory(dir);
   const std::string e360 = edition_text(DAY_360, "Zone,1\r\n,1\r\n");
   const std::string e002 = edition_text(DAY_002, "Zone,1\r\n,2\r\n");
   const std::string e009 = edition_text(DAY_009, "Zone,1\r\n,3\r\n");
-  write_file(dir / "NODELIST.360", e360);
+  write_file(dir + "/NODELIST.360", e360);
   const std::string diff002 = e360.substr(0, e360.find('\n') + 1) + "D3\r\nA3\r\n" +
                               e002.substr(0, e002.size() - 1) + "\x1A";
-  write_file(dir / "NODEDIFF.002", diff002);
-  write_file(dir / "local.txt", ";x\r\nZone,2\r\n");
+  write_file(dir + "/NODEDIFF.002", diff002);
+  write_file(dir + "/local.txt", ";x\r\nZone,2\r\n");
   std::string bad = e009;
   bad[bad.size() - 3] = '4';
-  write_file(dir / "BAD.009", bad);
+  write_file(dir + "/BAD.009", bad);
 
-  const std::string base = (dir / "NODELIST").string();
+  const std::string base = (dir + "/NODELIST");
   struct load_case {
     std::string list;
     list_policy policy;
@@ -80,13 +80,13 @@ TEST(LoadOneList, FilesBaseNamesDiffsAndCrcs) {
   list_policy no_crc;
   no_crc.no_crc = true;
   const load_case cases[] = {
-      {(dir / "local.txt").string(), {}, true, ";x\r\nZone,2\r\n", "", ""},
-      {base, {}, true, e002.substr(0, e002.size() - 1), (dir / "NODELIST.002").string(), ""},
+      {(dir + "/local.txt"), {}, true, ";x\r\nZone,2\r\n", "", ""},
+      {base, {}, true, e002.substr(0, e002.size() - 1), (dir + "/NODELIST.002"), ""},
       {base, as_is, true, e360, "", ""},
-      {(dir / "BAD.009").string(), {}, false, "", "", "CRC mismatch"},
-      {(dir / "BAD.009").string(), no_crc, true, bad, "", ""},
-      {(dir / "BAD").string(), {}, false, "", "", "CRC mismatch"},
-      {(dir / "NONE").string(), {}, false, "", "", "no such file, and no edition NONE.nnn"},
+      {(dir + "/BAD.009"), {}, false, "", "", "CRC mismatch"},
+      {(dir + "/BAD.009"), no_crc, true, bad, "", ""},
+      {(dir + "/BAD"), {}, false, "", "", "CRC mismatch"},
+      {(dir + "/NONE"), {}, false, "", "", "no such file, and no edition NONE.nnn"},
   };
   for (const load_case& c : cases) {
     list_source source;
