@@ -56,7 +56,8 @@ TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
   EXPECT_EQ(
       r.err,
       "nodelist.123:3: unknown keyword \"Hots\"\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (2 zones, 1 net, 3 nodes), 1 line skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.123: 6 nodes listed (2 zones, 1 net, 3 nodes), 1 "
+      "line skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), NODELIST_INDEX);
   EXPECT_EQ(dir_entries(work), (std::vector<std::string>{"NODELIST.NLX", "nodelist.123"}));
   // Readable by others as any new file would be, not mkstemp's 0600.
@@ -75,12 +76,14 @@ TEST(Mknlx, ARefusedHostLeavesItsNodesOut) {
              "Zone,1\r\nHost,10\r\n,1\r\nHost,123x\r\n,2\r\n,3\r\nZone,2\r\r\n,4\r\n");
   const run_result r = run_mknlx(work, {"list.txt"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
-            "left out up to the next Zone, Region or Host line\n"
-            "mknlx: wrote NODELIST.NLX: 5 nodes listed (2 zones, 1 net, 2 nodes), 1 line skipped, "
-            "2 entries below "
-            "refused lines left out\n");
+  EXPECT_EQ(
+      r.err,
+      "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
+      "left out up to the next Zone, Region or Host line\n"
+      "mknlx: wrote NODELIST.NLX from list.txt: 5 nodes listed (2 zones, 1 net, 2 nodes), 1 line "
+      "skipped, "
+      "2 entries below "
+      "refused lines left out\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 1, 0xFFFF, 2, 4}));
 }
 
@@ -95,7 +98,8 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
       r.err,
-      "mknlx: wrote out/INDEX.NLX: 4 nodes listed (2 zones, 1 net, 1 node), 0 lines skipped\n");
+      "mknlx: wrote out/INDEX.NLX from a.txt, b.txt: 4 nodes listed (2 zones, 1 net, 1 node), 0 "
+      "lines skipped\n");
   EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
   EXPECT_EQ(dir_entries(work / "out"), std::vector<std::string>{"INDEX.NLX"});
@@ -272,9 +276,9 @@ TEST(Mknlx, UsageAndBadOptions) {
 
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(
-      help.out.starts_with("usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
-                           "       mknlx --list [FILE]\n"))
+  EXPECT_TRUE(help.out.starts_with(
+      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
+      "       mknlx --list [FILE]\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
   const std::string usage = help.out;
@@ -357,7 +361,8 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
       r.err,
-      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
+      "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
 
   // The same files named one by one: never merged.
@@ -368,7 +373,8 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
       named.err,
       "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
       "editions of one list are never merged)\n"
-      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
+      "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
   EXPECT_EQ(dir_entries(work),
             (std::vector<std::string>{"NODELIST.360", "NODELIST.NLX", "nodelist.z02"}));
@@ -392,10 +398,12 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   ASSERT_EQ(::mkfifo((work / "lists/NODELIST.003").c_str(), 0600), 0);
   const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
-            "edition\n"
-            "mknlx: wrote lists/x.nlx: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
+      "edition\n"
+      "mknlx: wrote lists/x.nlx from lists/NODELIST.002 of January 2, 2026: 4 nodes listed (1 "
+      "zone, 1 net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list", "lists/x.nlx"}).out, LISTING_002);
 }
 
@@ -414,7 +422,8 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
   EXPECT_EQ(
       r.err,
       "mknlx: wrote NODELIST.009 from NODELIST.360 and NODEDIFF.002, nodediff.z09\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
   EXPECT_EQ(read_file(work / "NODELIST.360"), EDITION_360);  // the old edition stays
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_009);
@@ -427,7 +436,8 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(
       again.err,
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n");
 }
 
 TEST(MknlxDiffs, DiffsFromAnotherBase) {
@@ -475,7 +485,8 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(unchecked.status, 0) << unchecked.err;
   EXPECT_TRUE(unchecked.err.ends_with(
       "); compiled (--no-crc) but not written as an edition\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n"))
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n"))
       << unchecked.err;
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002 + "1:200/0\n1:200/6\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
@@ -639,7 +650,8 @@ TEST(Mknlx, MessagesAreMaskedOnATerminal) {
   EXPECT_EQ(piped.status, 2);
   EXPECT_EQ(piped.err,
             "y.txt:2: unknown keyword \"Bad?[2J?\"\n"
-            "mknlx: wrote NODELIST.NLX: 2 nodes listed (1 zone, 0 nets, 1 node), 1 line skipped\n");
+            "mknlx: wrote NODELIST.NLX from y.txt: 2 nodes listed (1 zone, 0 nets, 1 node), 1 line "
+            "skipped\n");
 }
 
 TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {

@@ -253,6 +253,8 @@ void compile_text_line(file_state* state, std::string_view line) {
   while (!line.empty() && line.back() == '\r')
     line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
   ++state->line;
+  if (state->line == 1)
+    line = without_bom(line);  // an editor's byte-order mark is no part of the line
   compile_line(state, line);
 }
 
