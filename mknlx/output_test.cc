@@ -138,10 +138,12 @@ TEST(WriteOutputs, ANewEditionNeverReplacesAnotherFile) {
        "NODEDIFF.002 would replace it, so both are kept and nothing is written"},
       {"a directory", [] { fs::create_directory("NODELIST.002"); },
        "NODELIST.002 is not a regular file"},
+#ifndef _WIN32  // Wine makes no symbolic links
       {"a link", [] { fs::create_symlink("victim", "NODELIST.002"); },
        "NODELIST.002 is a symbolic link; a new edition is never written through one (remove it)"},
       {"a dangling link", [] { fs::create_symlink("none", "NODELIST.002"); },
        "NODELIST.002 is a symbolic link; a new edition is never written through one (remove it)"},
+#endif
   };
   for (const taken_case& c : cases) {
     fs::remove_all("NODELIST.002");
