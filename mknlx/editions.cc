@@ -31,6 +31,13 @@ load_result load_list_file(const std::string& path, loaded_list* list, std::stri
   return load_result::failed;
 }
 
+void unload_list(loaded_list* list) {
+  list->file = std::make_unique<mapped_file>();
+  // Moving an empty string in would keep the old one's buffer.
+  std::string().swap(list->unpacked);
+  list->packed = false;
+}
+
 base_name split_base(std::string_view base) {
   const std::size_t cut = path_directory_length(base);
   return base_name{std::string(base.substr(0, cut)), std::string(base.substr(cut))};
@@ -97,7 +104,7 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
         break;
     }
     if (f.unreadable) {
-      f.list = loaded_list{};
+      unload_list(&f.list);
     } else {
       const std::string_view text = f.list.text();
       f.first = first_line(before_ctrl_z(text));
@@ -105,16 +112,16 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
       f.result = read_edition_header(nodediff_result_first_line(text));
     }
     if (keep == keep_texts::none) {
-      f.list = loaded_list{};
+      unload_list(&f.list);
     } else if (keep == keep_texts::newest && !f.unreadable) {
       if (f.header.dated &&
           (!have_newest || published_after(&f.header, &(*files)[newest].header))) {
         if (have_newest)
-          (*files)[newest].list = loaded_list{};
+          unload_list(&(*files)[newest].list);
         newest = files->size();
         have_newest = true;
       } else {
-        f.list = loaded_list{};
+        unload_list(&f.list);
       }
     }
     files->push_back(std::move(f));

@@ -38,6 +38,9 @@ struct loaded_list {
 // file), at most MAX_LIST_BYTES packed or unpacked.
 load_result load_list_file(const std::string& path, loaded_list* list, std::string* error);
 
+// Frees what a loaded file holds: its mapping and its unpacked bytes.
+void unload_list(loaded_list* list);
+
 // A base name split after its directory part: "dir/" (or "", or on
 // Windows "C:\\FIDO\\" or "C:") and "NODELIST".
 struct base_name {

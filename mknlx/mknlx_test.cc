@@ -921,12 +921,12 @@ TEST(MknlxCrc, ACrcThatCannotBeReadIsSaid) {
   temp_dir tmp;
   const fs::path work = fresh_work_dir(tmp);
   const std::string body = "Zone,1\r\n,1\r\n";
-  for (const std::string first : {
+  for (const char* first : {
            ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 0009 : 12345",
            ";A FidoNet Nodelist for Friday, January 9, 2026 : 12345",
            ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 ; 12345",
        }) {
-    write_file(work / "list.txt", first + "\r\n" + body);
+    write_file(work / "list.txt", std::string(first) + "\r\n" + body);
     const run_result r = run_mknlx(work, {"--force", "list.txt"});
     EXPECT_EQ(r.status, 2) << first;
     EXPECT_TRUE(

@@ -54,6 +54,18 @@ bool list_crc_ok(const list_policy* policy, list_source* source, std::string_vie
   return false;
 }
 
+// Copies the edition that diffs made, pieces of the texts before it, into
+// one piece of its own and drops those texts, before the next diff is
+// loaded: only one diff is in memory at a time, however long the chain.
+void keep_in_one_piece(list_source* source) {
+  loaded_list made;
+  made.packed = true;
+  for (std::string_view piece : source->text)
+    made.unpacked += piece;
+  source->files.clear();
+  source->text = {keep(source, &made)};
+}
+
 // One way of applying a diff that fits: the edition it makes, or why not.
 struct diff_attempt {
   bool applied = false;
@@ -156,6 +168,8 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
     const std::vector<edition_file*> fit = fitting_diffs(&diffs, source);
     if (fit.empty())
       break;
+    if (source->files.size() > 1)
+      keep_in_one_piece(source);
     const edition_file* taken = nullptr;
     diff_attempt taken_attempt;
     std::string first_error;
@@ -194,14 +208,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
                        "; compiled (--no-crc) but not written as an edition");
       source->unchecked = true;
     }
-    // The new edition in one piece of its own: the old edition and the
-    // diff are dropped, so only one diff is in memory at a time.
-    loaded_list made;
-    made.packed = true;
-    for (std::string_view piece : a.result)
-      made.unpacked += piece;
-    source->files.clear();
-    source->text = {keep(source, &made)};
+    source->text = std::move(a.result);
     source->inputs.push_back(taken->path);
     source->new_edition = base.dir + base.stem + "." + day_extension(a.header.day_number);
     applied += (applied.empty() ? "" : ", ") + taken->path;
