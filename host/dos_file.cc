@@ -7,10 +7,9 @@
 
 #include "host/ascii.h"
 #include "host/native.h"
+#include "host/text.h"
 
 namespace {
-
-constexpr int CTRL_Z = 0x1A;
 
 // The names of the current directory that equal dos_name without regard
 // to case, in directory order.
@@ -64,7 +63,7 @@ int next_byte(dos_text_file* file) {
   if (file->pos == file->len && !refill(file))
     return -1;
   const int c = file->buf[file->pos++];
-  if (c == CTRL_Z) {
+  if (c == static_cast<unsigned char>(CTRL_Z)) {
     file->ended = true;
     return -1;
   }
@@ -91,6 +90,7 @@ std::size_t read_dos_binary(dos_binary_file* file, void* buffer, std::size_t siz
   if (file->handle == NO_NATIVE_FILE)
     return 0;
   const std::ptrdiff_t got = native_read(file->handle, buffer, size);
+  file->read_failed = got < 0;
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
@@ -102,6 +102,7 @@ void close_dos_binary(dos_binary_file* file) {
   if (file->handle != NO_NATIVE_FILE)
     native_close(file->handle);
   file->handle = NO_NATIVE_FILE;
+  file->read_failed = false;
 }
 
 dos_text_file::~dos_text_file() {

@@ -38,7 +38,20 @@ std::string reason(archive* a) {
 unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
   const std::unique_ptr<archive, archive_closer> a(archive_read_new());
   archive_read_support_filter_all(a.get());
-  archive_read_support_format_all(a.get());
+  // The archive formats, but none that is itself text: mtree would take a
+  // compressed nodelist whose first line is "Zone,1" for a file list of
+  // its own ("Can't parse line 1").
+  archive_read_support_format_7zip(a.get());
+  archive_read_support_format_ar(a.get());
+  archive_read_support_format_cab(a.get());
+  archive_read_support_format_cpio(a.get());
+  archive_read_support_format_iso9660(a.get());
+  archive_read_support_format_lha(a.get());
+  archive_read_support_format_rar(a.get());
+  archive_read_support_format_rar5(a.get());
+  archive_read_support_format_tar(a.get());
+  archive_read_support_format_xar(a.get());
+  archive_read_support_format_zip(a.get());
   archive_read_support_format_raw(a.get());  // a compressed file of no archive format
   if (archive_read_open_memory(a.get(), bytes->data(), bytes->size()) != ARCHIVE_OK) {
     *error = std::string(name) + ": cannot read the archive: " + reason(a.get());
