@@ -130,8 +130,9 @@ TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
     }
     std::string error;
     EXPECT_EQ(unreadable_files_unpacked(files, &error), c.passed_over) << c.files.size();
-    if (!c.passed_over)
+    if (!c.passed_over) {
       EXPECT_NE(error.find(": unreadable"), std::string::npos);
+    }
   }
 }
 

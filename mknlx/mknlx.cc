@@ -33,6 +33,7 @@
 
 #include "host/std_output.h"
 #include "host/term_text.h"
+#include "mknlx/archive.h"
 #include "mknlx/index_reader.h"
 #include "mknlx/nodelist.h"
 #include "mknlx/output.h"

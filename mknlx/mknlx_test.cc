@@ -995,10 +995,11 @@ TEST(MknlxDiffs, TwoCopiesOfOneDiffAndDamagedArchives) {
       EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
     else
       EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
-    if (c.err_end.starts_with("mknlx: NODEDIFF.Z09"))
+    if (c.err_end.starts_with("mknlx: NODEDIFF.Z09")) {
       EXPECT_TRUE(r.err.starts_with(c.err_end)) << r.err;
-    else if (c.err_end.find("goes past") == std::string::npos)
+    } else if (c.err_end.find("goes past") == std::string::npos) {
       EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+    }
   }
 }
 

@@ -45,8 +45,10 @@ TEST(MknlxOnZippedEditions, CompilesEachToTheIndexTheLinuxBuildWrites) {
     const char* index;
     const char* summary;
   } editions[] = {
-      {"TQWNET.Z69", "tqwnet-269.nlx", "53 nodes listed (1 zone, 4 nets, 48 nodes)"},
-      {"TQWNET.Z71", "tqwnet-271.nlx", "126 nodes listed (1 zone, 4 nets, 121 nodes)"},
+      {"TQWNET.Z69", "tqwnet-269.nlx",
+       "from TQWNET.Z69 of September 25, 2020: 53 nodes listed (1 zone, 4 nets, 48 nodes)"},
+      {"TQWNET.Z71", "tqwnet-271.nlx",
+       "from TQWNET.Z71 of September 27, 2024: 126 nodes listed (1 zone, 4 nets, 121 nodes)"},
   };
   for (const auto& e : editions) {
     temp_dir dir;
@@ -54,7 +56,7 @@ TEST(MknlxOnZippedEditions, CompilesEachToTheIndexTheLinuxBuildWrites) {
     const run_result r = run_mknlx(dir.path, {e.zip});
     EXPECT_EQ(r.status, 0) << e.zip << ": " << r.err;
     EXPECT_EQ(r.err,
-              std::string("mknlx: wrote NODELIST.NLX: ") + e.summary + ", 0 lines skipped" + EOL)
+              std::string("mknlx: wrote NODELIST.NLX ") + e.summary + ", 0 lines skipped" + EOL)
         << e.zip;
     EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), read_file((TESTDATA / e.index).string()))
         << e.zip;
@@ -68,8 +70,8 @@ TEST(MknlxOnZippedEditions, AppliesAZippedNodediffToAZippedEdition) {
   const run_result r = run_mknlx(dir.path, {"TQWNET", "--diff", "TQWDIFF"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, std::string("mknlx: wrote TQWNET.271 from TQWNET.Z69 and TQWDIFF.Z71") + EOL +
-                       "mknlx: wrote NODELIST.NLX: 126 nodes listed (1 zone, 4 nets, 121 "
-                       "nodes), 0 lines skipped" +
+                       "mknlx: wrote NODELIST.NLX from TQWNET.271 of September 27, 2024: 126 nodes "
+                       "listed (1 zone, 4 nets, 121 nodes), 0 lines skipped" +
                        EOL);
   EXPECT_EQ(read_file(dir.file("TQWNET.271")), unzipped("TQWNET.Z71"));
   EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), read_file((TESTDATA / "tqwnet-271.nlx").string()));

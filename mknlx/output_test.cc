@@ -49,8 +49,9 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
     EXPECT_EQ(check_named_index("other.nlx", &error), c.replaced)
         << ::testing::PrintToString(c.bytes);
     EXPECT_TRUE(check_index_path("other.nlx", &kind, &error));
-    if (!c.replaced)
+    if (!c.replaced) {
       EXPECT_TRUE(error.starts_with("other.nlx is not a nodelist index (")) << error;
+    }
   }
 
   list_source source;

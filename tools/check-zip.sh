@@ -100,6 +100,6 @@ status=0
 cmp -s "$nodelists/NODELIST.NLX" "$source/mknlx/testdata/tqwnet/tqwnet-271.nlx" ||
   fail "weekly.bat: NODELIST.NLX is not the index of the new edition"
 [ -f "$nodelists/NODELIST.271" ] || fail "weekly.bat: no new edition NODELIST.271"
-grep -q "mknlx: wrote NODELIST.NLX: 126 nodes listed" "$nodelists/mknlx.log" ||
+grep -q "mknlx: wrote NODELIST.NLX from .*: 126 nodes listed" "$nodelists/mknlx.log" ||
   { cat "$nodelists/mknlx.log" >&2; fail "weekly.bat: mknlx.log does not say what mknlx wrote"; }
 echo "check-zip.sh: examples\\weekly.bat made NODELIST.271 and NODELIST.NLX under Wine"
