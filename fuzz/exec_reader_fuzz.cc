@@ -21,13 +21,13 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "host/text.h"
 #include "vesk/lister.h"
 
 namespace {
 
 constexpr char JOB_FILE[] = "FUZZJOB.X";
 constexpr std::size_t PIECE_CHARS = VESK_TEXT_SIZE - 1;
-constexpr char CTRL_Z = '\x1A';
 
 char work_dir[4096];
 
@@ -40,7 +40,7 @@ struct job_fields {
 // The file's text as DOS text mode hands it out.
 std::string dos_text(std::string_view bytes) {
   std::string text;
-  for (char c : bytes.substr(0, bytes.find(CTRL_Z)))
+  for (char c : before_ctrl_z(bytes))
     if (c != '\r')
       text += c;
   return text;

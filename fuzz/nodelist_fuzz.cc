@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "host/text.h"
+#include "mknlx/index_reader.h"
 #include "mknlx/nodelist.h"
 
 namespace {
@@ -92,7 +94,7 @@ void check_skipped(const nodelist_index* index, std::size_t first, std::string_v
                    std::string_view text) {
   // Lines as the compiler counts them: up to each newline, a Ctrl-Z ends
   // the file.
-  const std::string_view read = text.substr(0, text.find('\x1A'));
+  const std::string_view read = before_ctrl_z(text);
   std::size_t lines = 0;
   for (std::size_t pos = 0; pos < read.size(); ++lines) {
     const std::size_t newline = read.find('\n', pos);

@@ -7,10 +7,9 @@
 
 #include "host/ascii.h"
 #include "host/native.h"
+#include "host/text.h"
 
 namespace {
-
-constexpr int CTRL_Z = 0x1A;
 
 // The names of the current directory that equal dos_name without regard
 // to case, in directory order.
@@ -64,7 +63,7 @@ int next_byte(dos_text_file* file) {
   if (file->pos == file->len && !refill(file))
     return -1;
   const int c = file->buf[file->pos++];
-  if (c == CTRL_Z) {
+  if (c == static_cast<unsigned char>(CTRL_Z)) {
     file->ended = true;
     return -1;
   }

@@ -8,10 +8,9 @@
 #endif
 
 #include "host/ascii.h"
+#include "host/text.h"
 
 namespace {
-
-constexpr char CTRL_Z = '\x1A';
 
 constexpr std::string_view MONTHS[] = {"January",   "February", "March",    "April",
                                        "May",       "June",     "July",     "August",
@@ -23,13 +22,8 @@ bool is_leap_year(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 void skip_blanks(std::string_view* s) {
-  while (!s->empty() && (s->front() == ' ' || s->front() == '\t'))
-    s->remove_prefix(1);
+  *s = trim_leading_blanks(*s);
 }
 
 // Takes up to max_digits decimal digits from the front of *s.
@@ -106,8 +100,7 @@ void read_crc(std::string_view line, edition_header* h) {
     return;
   s.remove_prefix(1);
   skip_blanks(&s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
+  s = trim_trailing_blanks(s);
   int value = 0;
   if (!take_number(&s, 5, &value) || !s.empty() || value > 0xFFFF) {
     h->crc_malformed = true;
@@ -320,7 +313,7 @@ std::uint16_t nodelist_crc(std::string_view text) {
   if (newline == std::string_view::npos)
     return 0;
   text.remove_prefix(newline + 1);
-  return crc16_update(0, text.substr(0, text.find(CTRL_Z)));
+  return crc16_update(0, before_ctrl_z(text));
 }
 
 std::uint16_t nodelist_crc(const text_pieces& text) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "host/text.h"
 #include "mknlx/edition.h"
 
 namespace {
-
-constexpr char CTRL_Z = '\x1A';
 
 // Lines of a text in pieces, each with its line end, up to a Ctrl-Z or
 // the end.  A line never spans two pieces.
@@ -88,8 +87,7 @@ std::string_view without_line_end(std::string_view line) {
 // "A12", "C3", "D1": the letter in either case, a decimal count.
 bool read_command(std::string_view line, char* letter, unsigned long* count) {
   line = without_line_end(line);
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-    line.remove_suffix(1);
+  line = trim_trailing_blanks(line);
   if (line.size() < 2 || line.size() > 10)
     return false;
   *letter = static_cast<char>(line[0] & ~0x20);
@@ -97,7 +95,7 @@ bool read_command(std::string_view line, char* letter, unsigned long* count) {
     return false;
   unsigned long n = 0;
   for (char c : line.substr(1)) {
-    if (c < '0' || c > '9')
+    if (!is_digit(c))
       return false;
     n = n * 10 + static_cast<unsigned long>(c - '0');
   }
@@ -114,7 +112,7 @@ std::string where(std::string_view name, unsigned long line) {
 bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
   std::string edition_first = first_line(edition);
   edition_first.resize(std::min(edition_first.size(), edition_first.find(CTRL_Z)));
-  return first_line(diff.substr(0, diff.find(CTRL_Z))) == edition_first;
+  return first_line(before_ctrl_z(diff)) == edition_first;
 }
 
 bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/ascii.h"
+#include "host/text.h"
 
 namespace {
 
@@ -52,8 +53,6 @@ constexpr std::string_view DROP_NOTES[] = {
 // Longest stretch of a bad field that a message repeats.
 constexpr std::size_t SHOWN_FIELD_MAX = 32;
 
-constexpr char CTRL_Z = '\x1A';
-
 // Per-file compiling state.
 struct file_state {
   std::string_view file_name;
@@ -65,18 +64,6 @@ struct file_state {
   std::string partial;  // a line that runs on into the next piece
   nodelist_index* index = nullptr;
 };
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && is_blank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 // Real nodelists spell keywords "Zone", "Host"...; any case is accepted.
 const keyword_entry* find_keyword(std::string_view keyword) {
@@ -115,7 +102,7 @@ number_check read_number(std::string_view field, std::uint16_t* number) {
     return number_check::missing;
   unsigned long value = 0;
   for (char c : field) {
-    if (c < '0' || c > '9')
+    if (!is_digit(c))
       return number_check::not_decimal;
     if (value <= 0xFFFF)
       value = value * 10 + static_cast<unsigned long>(c - '0');
@@ -312,6 +299,24 @@ void compile_nodelist(std::string_view file_name, std::string_view text, nodelis
   compile_nodelist(file_name, std::vector<std::string_view>{text}, index);
 }
 
+bool lines_end_in_cr_alone(const std::vector<std::string_view>& pieces) {
+  bool cr_inside = false;  // a CR with text after it
+  bool cr_last = false;    // the text so far ends in a CR
+  for (std::string_view piece : pieces) {
+    const std::string_view text = before_ctrl_z(piece);
+    for (char c : text) {
+      if (c == '\n')
+        return false;
+      if (cr_last && c != '\r')
+        cr_inside = true;
+      cr_last = c == '\r';
+    }
+    if (text.size() < piece.size())
+      break;
+  }
+  return cr_inside;
+}
+
 std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index) {
   std::vector<zone_block> blocks = index->blocks;
   std::stable_sort(blocks.begin(), blocks.end(),
@@ -333,62 +338,4 @@ std::string index_file_bytes(const std::vector<std::uint16_t>& words) {
     bytes += static_cast<char>(w >> 8);
   }
   return bytes;
-}
-
-void read_index_piece(index_reader* reader, std::string_view bytes,
-                      std::vector<listed_node>* nodes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t left = bytes.size();
-  unsigned char pair[2];
-  nlx_entry entry{};
-  for (;;) {
-    const unsigned char* word = nullptr;
-    if (reader->has_carry) {
-      if (left == 0)
-        return;
-      pair[0] = reader->carry;
-      pair[1] = *p++;
-      --left;
-      reader->has_carry = false;
-      word = pair;
-    } else if (left >= 2) {
-      word = p;
-      p += 2;
-      left -= 2;
-    } else {
-      if (left == 1) {
-        reader->carry = *p;
-        reader->has_carry = true;
-      }
-      return;
-    }
-    const bool zone_number = reader->cursor.pending_marker == NLX_ZONE_MARKER;
-    if (!nlx_take_word(&reader->cursor, nlx_word_at(word), &entry))
-      continue;
-    if (zone_number) {
-      if (reader->zone_seen && entry.zone < reader->last_zone && !reader->zones_decrease) {
-        reader->zones_decrease = true;
-        reader->zone_before = reader->last_zone;
-        reader->zone_after = entry.zone;
-      }
-      reader->zone_seen = true;
-      reader->last_zone = entry.zone;
-    }
-    ++reader->entries;
-    if (nodes != nullptr)
-      nodes->push_back(entry);
-  }
-}
-
-index_end index_reader_end(const index_reader* reader) {
-  if (nlx_marker_pending(&reader->cursor))
-    return reader->cursor.pending_marker == NLX_ZONE_MARKER ? index_end::zone_marker_without_number
-                                                            : index_end::net_marker_without_number;
-  return reader->has_carry ? index_end::odd_byte : index_end::clean;
-}
-
-index_end list_index_nodes(std::string_view bytes, std::vector<listed_node>* nodes) {
-  index_reader reader;
-  read_index_piece(&reader, bytes, nodes);
-  return index_reader_end(&reader);
 }

@@ -1,5 +1,5 @@
-// Compiling FidoNet nodelists into the binary index NODELIST.NLX, and
-// reading such an index back as a list of nodes.
+// Compiling FidoNet nodelists into the binary index NODELIST.NLX (the
+// reader of such an index is mknlx/index_reader.h).
 //
 // The index format is defined in nlx/nlx_format.h.  A reader gives up at
 // the first zone marker above the zone it looks for, so zone blocks must
@@ -68,48 +68,17 @@ void compile_nodelist(std::string_view file_name, std::string_view text, nodelis
 void compile_nodelist(std::string_view file_name, const std::vector<std::string_view>& pieces,
                       nodelist_index* index);
 
+// True when the text's lines end in CR alone, as old Macintosh programs
+// wrote them: up to its Ctrl-Z it holds no LF, but a CR with more text
+// after it.  Such a text reads as one line; the compiler reads no entry
+// of it.
+bool lines_end_in_cr_alone(const std::vector<std::string_view>& pieces);
+
 // The index's words with the zone blocks in increasing zone order; blocks
 // of the same zone keep their input order.
 std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index);
 
 // The words as the bytes of an index file, low byte first.
 std::string index_file_bytes(const std::vector<std::uint16_t>& words);
-
-// A node that an index lists.
-using listed_node = nlx_entry;
-
-// How the reading of an index file came to its end.
-enum class index_end {
-  clean,
-  odd_byte,  // one byte left over, not a word
-  zone_marker_without_number,
-  net_marker_without_number,
-};
-
-// Reading an index file piece by piece, as the lookup reads it.
-struct index_reader {
-  nlx_cursor cursor;
-  bool has_carry = false;  // the last piece ended in the middle of a word
-  unsigned char carry = 0;
-  unsigned long entries = 0;  // listed so far
-  bool zone_seen = false;
-  std::uint16_t last_zone = 0;  // of the last zone marker
-  // The first zone marker below the one before it, if any.
-  bool zones_decrease = false;
-  std::uint16_t zone_before = 0;
-  std::uint16_t zone_after = 0;
-};
-
-// Reads the next piece of the file and appends the nodes it completes to
-// *nodes (when nodes is not null).
-void read_index_piece(index_reader* reader, std::string_view bytes,
-                      std::vector<listed_node>* nodes);
-
-// How the file read so far ends.
-index_end index_reader_end(const index_reader* reader);
-
-// Reads index file bytes as the lookup does and appends every node that
-// they list, in file order, to *nodes.
-index_end list_index_nodes(std::string_view bytes, std::vector<listed_node>* nodes);
 
 #endif

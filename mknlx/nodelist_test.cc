@@ -1,4 +1,5 @@
 #include "mknlx/nodelist.h"
+#include "mknlx/index_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -260,70 +261,33 @@ TEST(CompileNodelist, PiecesCompileAsTheTextTheyMakeTogether) {
   EXPECT_EQ(index.skipped[0].message, "f.txt:4: unknown keyword \"Hots\"");
 }
 
+TEST(CompileNodelist, TellsLinesThatEndInCrAlone) {
+  struct cr_case {
+    std::vector<std::string_view> pieces;
+    bool cr_alone;
+  };
+  const cr_case cases[] = {
+      {{";A list\rZone,1\r,2\r"}, true},
+      {{";A list\r", "Zone,1\r"}, true},
+      {{";A list\r\nZone,1\r\n"}, false},
+      {{";A list\r\r\nZone,1\r\r\n"}, false},
+      {{";A list\nZone,1\n"}, false},
+      {{"Zone,1\r"}, false},  // one line, its end a CR
+      {{"Zone,1\r\r"}, false},
+      {{""}, false},
+      {{"Zone,1\r\x1A\rmore\n"}, false},  // nothing after the Ctrl-Z counts
+      {{"Zone,1\r\x1A", "\nmore"}, false},
+      {{"Zone,1\r,2\r\x1A\n"}, true},
+  };
+  for (const cr_case& c : cases)
+    EXPECT_EQ(lines_end_in_cr_alone(c.pieces), c.cr_alone)
+        << ::testing::PrintToString(std::string(c.pieces[0]));
+}
+
 TEST(IndexFileBytes, LowByteFirst) {
   EXPECT_EQ(index_file_bytes({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}),
             le_words({0xFFFF, 1, 0xFFFE, 0x1234, 0x001A}));
   EXPECT_EQ(index_file_bytes({0x0A0D}), std::string("\x0D\x0A"));
-}
-
-TEST(ListIndexNodes, ReadsAsTheLookupDoes) {
-  struct list_case {
-    std::string bytes;
-    std::vector<listed_node> nodes;
-    index_end end;
-  };
-  const list_case cases[] = {
-      {"", {}, index_end::clean},
-      {le_words({0xFFFF, 1, 5, 0xFFFE, 100, 7}),
-       {{1, 1, 0}, {1, 1, 5}, {1, 100, 0}, {1, 100, 7}},
-       index_end::clean},
-      {le_words({9}), {{0, 0, 9}}, index_end::clean},
-      {le_words({0xFFFF, 2, 3, 0xFFFF, 1, 4}),
-       {{2, 2, 0}, {2, 2, 3}, {1, 1, 0}, {1, 1, 4}},
-       index_end::clean},
-      {le_words({0xFFFF, 0xFFFF, 0xFFFE, 0xFFFE, 0x0A0D, 26}),
-       {{65535, 65535, 0}, {65535, 65534, 0}, {65535, 65534, 0x0A0D}, {65535, 65534, 26}},
-       index_end::clean},
-      {le_words({0xFFFF, 1, 0xFFFE, 5}), {{1, 1, 0}, {1, 5, 0}}, index_end::clean},
-      {le_words({0xFFFF, 1, 0xFFFE}), {{1, 1, 0}}, index_end::net_marker_without_number},
-      {le_words({0xFFFF, 1, 0xFFFF}), {{1, 1, 0}}, index_end::zone_marker_without_number},
-      {le_words({0xFFFF}) + '\x01', {}, index_end::zone_marker_without_number},
-      {le_words({0xFFFF, 3}) + '\x07', {{3, 3, 0}}, index_end::odd_byte},
-      {le_words({0xFFFF, 1, 7, 0xFFFF}) + '\x02',
-       {{1, 1, 0}, {1, 1, 7}},
-       index_end::zone_marker_without_number},
-  };
-  for (const list_case& c : cases) {
-    std::vector<listed_node> nodes;
-    EXPECT_EQ(list_index_nodes(c.bytes, &nodes), c.end) << ::testing::PrintToString(c.bytes);
-    EXPECT_EQ(nodes, c.nodes) << ::testing::PrintToString(c.bytes);
-
-    // Read in pieces of every size, as --list streams it: the same nodes.
-    for (std::size_t piece = 1; piece <= 3; ++piece) {
-      index_reader reader;
-      std::vector<listed_node> streamed;
-      for (std::size_t at = 0; at < c.bytes.size(); at += piece)
-        read_index_piece(&reader, std::string_view(c.bytes).substr(at, piece), &streamed);
-      EXPECT_EQ(index_reader_end(&reader), c.end) << piece;
-      EXPECT_EQ(streamed, c.nodes) << piece;
-      EXPECT_EQ(reader.entries, c.nodes.size());
-    }
-  }
-}
-
-TEST(IndexReader, NotesTheFirstZoneThatDecreases) {
-  index_reader reader;
-  read_index_piece(&reader, le_words({0xFFFF, 2, 0xFFFF, 2, 0xFFFF, 5, 0xFFFF, 3, 0xFFFF, 1}),
-                   nullptr);
-  EXPECT_TRUE(reader.zones_decrease);
-  EXPECT_EQ(reader.zone_before, 5);
-  EXPECT_EQ(reader.zone_after, 3);
-  EXPECT_EQ(reader.entries, 5u);
-
-  // A marker-valued net number is no zone marker.
-  index_reader nets;
-  read_index_piece(&nets, le_words({0xFFFF, 2, 0xFFFE, 0xFFFF, 0xFFFF, 2, 1}), nullptr);
-  EXPECT_FALSE(nets.zones_decrease);
 }
 
 TEST(ListIndexNodes, RoundTripGivesTheNodelistsNodes) {

@@ -4,13 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/text.h"
+
 namespace {
 
 constexpr bool is_space(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
-}
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // The lenient text-to-number conversion every field is read with: blanks,

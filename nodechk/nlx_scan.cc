@@ -21,32 +21,13 @@ scan_mode mode_of(const nlx_scan_state* s, nlx_query q) {
 
 // One word, in its context.
 nlx_verdict scan_word(nlx_scan_state* s, std::uint16_t w, nlx_query q) {
-  switch (s->expect) {
-    case nlx_expect::zone_number:
-      s->expect = nlx_expect::entry;
-      s->zone = w;
-      s->net = w;
-      if (w > q.zone)
-        return nlx_verdict::not_listed;  // zones never decrease along the index
-      w = 0;
-      break;
-    case nlx_expect::net_number:
-      s->expect = nlx_expect::entry;
-      s->net = w;
-      w = 0;
-      break;
-    case nlx_expect::entry:
-      if (w == NLX_ZONE_MARKER) {
-        s->expect = nlx_expect::zone_number;
-        return nlx_verdict::go_on;
-      }
-      if (w == NLX_NET_MARKER) {
-        s->expect = nlx_expect::net_number;
-        return nlx_verdict::go_on;
-      }
-      break;
-  }
-  if (s->net == q.net && w == q.node && s->zone == q.zone)
+  const bool zone_number = s->pending_marker == NLX_ZONE_MARKER;
+  nlx_entry entry{};
+  if (!nlx_take_word(s, w, &entry))
+    return nlx_verdict::go_on;  // a marker: its number comes next
+  if (zone_number && entry.zone > q.zone)
+    return nlx_verdict::not_listed;  // zones never decrease along the index
+  if (entry == nlx_entry{q.zone, q.net, q.node})
     return nlx_verdict::listed;
   return nlx_verdict::go_on;
 }
@@ -231,7 +212,7 @@ template <next_function Next>
                                                     std::size_t count, nlx_query q) {
   std::size_t i = 0;
   while (i < count) {
-    if (s->expect == nlx_expect::entry && i + 1 < count)
+    if (!nlx_marker_pending(s) && i + 1 < count)
       i = Next(words, i, count - 1, mode_of(s, q), q);
     const nlx_verdict v = scan_word(s, words[i], q);
     if (v != nlx_verdict::go_on)

@@ -27,16 +27,11 @@ struct nlx_query {
   std::uint16_t node;
 };
 
-// What the scan expects of the next word.
-enum class nlx_expect : std::uint8_t { entry, zone_number, net_number };
-
-// Where the scan stands; the start of the index is the value-initialised
-// state (zone 0, net 0, an entry next).
-struct nlx_scan_state {
-  std::uint16_t zone = 0;
-  std::uint16_t net = 0;
-  nlx_expect expect = nlx_expect::entry;
-};
+// Where the scan stands: the index's reading position (the current zone
+// and net, and a marker whose number comes next), stepped word by word as
+// every reader of the index steps it (nlx_take_word).  The start of the
+// index is the value-initialised state.
+using nlx_scan_state = nlx_cursor;
 
 enum class nlx_verdict { go_on, listed, not_listed };
 

@@ -1,0 +1,240 @@
+#include "mknlx/editions.h"
+
+#include <utility>
+
+#include "host/ascii.h"
+#include "host/atomic_file.h"
+#include "host/dir_list.h"
+#include "host/path.h"
+#include "host/text.h"
+#include "mknlx/archive.h"
+
+load_result load_list_file(const std::string& path, loaded_list* list, std::string* error) {
+  list->file->limit = MAX_LIST_BYTES;
+  if (!map_file(path.c_str(), list->file.get(), error))
+    return load_result::failed;
+  if (!looks_packed(list->file->bytes))
+    return load_result::ok;
+  list->packed = true;
+  list->unpacked.assign(list->file->bytes);
+  switch (unpack_list(path, &list->unpacked, error)) {
+    case unpack_result::text:
+    case unpack_result::unpacked:
+      return load_result::ok;
+    case unpack_result::unreadable:
+      return load_result::unreadable;
+    case unpack_result::failed:
+      return load_result::failed;
+  }
+  return load_result::failed;
+}
+
+base_name split_base(std::string_view base) {
+  const std::size_t cut = path_directory_length(base);
+  return base_name{std::string(base.substr(0, cut)), std::string(base.substr(cut))};
+}
+
+namespace {
+
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+bool is_edition_extension(std::string_view ext) {
+  return ext.size() == 3 && (is_digit(ext[0]) || is_letter(ext[0])) && is_digit(ext[1]) &&
+         is_digit(ext[2]);
+}
+
+bool is_edition_name(std::string_view name, std::string_view stem) {
+  return name.size() == stem.size() + 4 && equal_ignoring_case(name.substr(0, stem.size()), stem) &&
+         name[stem.size()] == '.' && is_edition_extension(name.substr(stem.size() + 1));
+}
+
+std::string day_extension(int day_number) {
+  const char ext[4] = {static_cast<char>('0' + day_number / 100 % 10),
+                       static_cast<char>('0' + day_number / 10 % 10),
+                       static_cast<char>('0' + day_number % 10), '\0'};
+  return ext;
+}
+
+bool find_edition_files(const base_name& base, bool newest_only, std::vector<edition_file>* files,
+                        std::string* error) {
+  std::size_t newest = 0;  // with newest_only: the one in memory, if any
+  bool have_newest = false;
+  std::vector<std::string> names;
+  if (!list_directory(base.dir, &names, error))
+    return false;
+  for (const std::string& name : names) {
+    if (!is_edition_name(name, base.stem))
+      continue;
+    edition_file f;
+    f.path = base.dir + name;
+    f.ext = name.substr(name.size() - 3);
+    if (kind_of_path(f.path.c_str()) != path_kind::regular)
+      continue;
+    if (!modification_time(f.path.c_str(), &f.modified))
+      f.modified = 0;
+    switch (load_list_file(f.path, &f.list, &f.error)) {
+      case load_result::ok:
+        break;
+      case load_result::unreadable:
+        f.unreadable = true;
+        break;
+      case load_result::failed:
+        *error = f.error;
+        return false;
+    }
+    if (!f.unreadable)
+      f.header = read_edition_header(first_line(f.list.text()));
+    if (newest_only && !f.unreadable) {
+      if (f.header.dated &&
+          (!have_newest || published_after(&f.header, &(*files)[newest].header))) {
+        if (have_newest)
+          (*files)[newest].list = loaded_list{};
+        newest = files->size();
+        have_newest = true;
+      } else {
+        f.list = loaded_list{};
+      }
+    }
+    files->push_back(std::move(f));
+  }
+  return true;
+}
+
+namespace {
+
+// A packed file that mknlx cannot read stops the run, unless a readable
+// file of the same day (the same last two digits) stands beside it that is
+// at least as new: it has been unpacked already.  An older one is another
+// day's file (April's NODEDIFF.102 beside this week's NODEDIFF.J02), and
+// this week's would be passed over.  arj and unzip give the file they
+// unpack the time stored in the archive, a few days before the archive
+// reached the gateway, so "as new" allows UNPACKED_SLACK; two days of the
+// same last two digits lie at least 65 days apart (day 360 and day 060).
+constexpr long long UNPACKED_SLACK = 30LL * 24 * 60 * 60;
+
+}  // namespace
+
+bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::string* error) {
+  for (const edition_file& f : files) {
+    if (!f.unreadable)
+      continue;
+    bool unpacked = false;
+    for (const edition_file& other : files)
+      unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1) &&
+                              other.modified + UNPACKED_SLACK >= f.modified);
+    if (!unpacked) {
+      *error = f.error;
+      return false;
+    }
+  }
+  return true;
+}
+
+edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes) {
+  edition_file* newest = nullptr;
+  for (edition_file& f : *files) {
+    if (f.unreadable)
+      continue;
+    if (!f.header.dated) {
+      notes->push_back(f.path + ": no publication date in its first line; not taken as an edition");
+      continue;
+    }
+    if (newest == nullptr || published_after(&f.header, &newest->header))
+      newest = &f;
+  }
+  return newest;
+}
+
+bool find_newest_edition(std::string_view base_path, edition_file* newest,
+                         std::vector<std::string>* notes, std::string* error) {
+  const base_name base = split_base(base_path);
+  std::vector<edition_file> editions;
+  if (!find_edition_files(base, true, &editions, error) ||
+      !unreadable_files_unpacked(editions, error))
+    return false;
+  edition_file* found = newest_edition(&editions, notes);
+  if (found == nullptr) {
+    *error = std::string(base_path) + ": no such file, and no edition " + base.stem + ".nnn or " +
+             base.stem + ".Znn with a dated first line beside it";
+    return false;
+  }
+  *newest = std::move(*found);
+  return true;
+}
+
+std::string edition_list_of(std::string_view path) {
+  const base_name b = split_base(path);
+  if (b.stem.size() < 5 || b.stem[b.stem.size() - 4] != '.' ||
+      !is_edition_extension(std::string_view(b.stem).substr(b.stem.size() - 3)))
+    return "";
+  std::string list = b.dir;
+  for (char c : std::string_view(b.stem).substr(0, b.stem.size() - 4))
+    list += ascii_upper(c);
+  return list;
+}
+
+bool editions_of_one_list(std::string_view a, std::string_view b) {
+  const std::string list_a = edition_list_of(a);
+  const std::string list_b = edition_list_of(b);
+  if (list_a.empty() || list_b.empty())
+    return false;
+  const base_name name_a = split_base(list_a);
+  const base_name name_b = split_base(list_b);
+  if (name_a.stem != name_b.stem)
+    return false;
+  if (name_a.dir == name_b.dir)
+    return true;
+  const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
+  const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
+  return same_file(dir_a.c_str(), dir_b.c_str());
+}
+
+bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool>* left_out,
+                         std::vector<std::string>* notes, std::string* error) {
+  left_out->assign(files.size(), false);
+  std::vector<bool> seen(files.size(), false);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (seen[i] || edition_list_of(files[i]).empty())
+      continue;
+    std::vector<std::size_t> group;
+    for (std::size_t j = i; j < files.size(); ++j)
+      if (!seen[j] && editions_of_one_list(files[i], files[j])) {
+        group.push_back(j);
+        seen[j] = true;
+      }
+    if (group.size() < 2)
+      continue;
+    std::size_t newest = files.size();
+    edition_header newest_header;
+    for (std::size_t j : group) {
+      loaded_list loaded;
+      if (load_list_file(files[j], &loaded, error) != load_result::ok)
+        return false;
+      const edition_header h = read_edition_header(first_line(loaded.text()));
+      if (h.dated && (newest == files.size() || published_after(&h, &newest_header))) {
+        newest = j;
+        newest_header = h;
+      }
+    }
+    if (newest == files.size()) {
+      *error = std::string("cannot tell which of ") + files[group[0]] + " and " + files[group[1]] +
+               " is the newer edition: their first lines give no publication date";
+      return false;
+    }
+    for (std::size_t j : group) {
+      if (j == newest)
+        continue;
+      (*left_out)[j] = true;
+      if (same_file(files[j], files[newest]))
+        notes->push_back(std::string(files[j]) + ": named more than once; compiled once");
+      else
+        notes->push_back(std::string(files[j]) + ": an older edition of the list in " +
+                         files[newest] + "; left out (two editions of one list are never merged)");
+    }
+  }
+  return true;
+}

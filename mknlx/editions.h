@@ -1,0 +1,112 @@
+// The editions of a list found beside its base name, and the grouping of
+// named files that are editions of one list.
+//
+// A base name such as NODELIST or dir/NODELIST names no file; its
+// editions are the regular files BASE.nnn (text) and BASE.Pnn (packed, the
+// letter the packer's) beside it, in any case.  The newest is the one whose
+// first line gives the latest publication date, whatever the extensions
+// say (day 002 of 2026 is newer than day 360 of 2025).  The same search
+// finds the nodediffs beside a base name (NODEDIFF.nnn, NODEDIFF.Znn).
+#ifndef MKNLX_EDITIONS_H
+#define MKNLX_EDITIONS_H
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/mapped_file.h"
+#include "mknlx/edition.h"
+
+enum class load_result {
+  ok,
+  unreadable,  // packed in a way mknlx does not read (ARC, ARJ); error names it
+  failed,      // cannot be opened, read or unpacked; error says why
+};
+
+// A list file in memory: mapped, and unpacked when it is packed.
+struct loaded_list {
+  std::unique_ptr<mapped_file> file = std::make_unique<mapped_file>();
+  bool packed = false;
+  std::string unpacked;  // a packed file's contents
+
+  std::string_view text() const { return packed ? std::string_view(unpacked) : file->bytes; }
+};
+
+// The one way mknlx reads a list, an edition or a diff: the whole file,
+// unpacked when it is an archive that holds one file (or a compressed
+// file), at most MAX_LIST_BYTES packed or unpacked.
+load_result load_list_file(const std::string& path, loaded_list* list, std::string* error);
+
+// A base name split after its directory part: "dir/" (or "", or on
+// Windows "C:\\FIDO\\" or "C:") and "NODELIST".
+struct base_name {
+  std::string dir;
+  std::string stem;
+};
+
+base_name split_base(std::string_view base);
+
+// "123" (a text edition) or "Z23" (a packed one, the letter the packer).
+bool is_edition_extension(std::string_view ext);
+
+// True when name is STEM.ext with an edition extension, stem in any case.
+bool is_edition_name(std::string_view name, std::string_view stem);
+
+// The extension of an edition of day number day_number: "002", "365".
+std::string day_extension(int day_number);
+
+// One file found beside a base name.
+struct edition_file {
+  std::string path;
+  std::string ext;  // "123", "Z23"
+  edition_header header;
+  loaded_list list;
+  bool unreadable = false;  // packed in a way mknlx does not read
+  std::string error;        // why it is unreadable
+  bool used = false;        // a diff already applied
+  long long modified = 0;   // its modification time, for comparing
+};
+
+// The files named BASE.nnn or BASE.Pnn beside the base name: regular files
+// only (a FIFO or a device of such a name is passed over), each loaded and
+// its first line read.  With newest_only, of the dated ones only the newest
+// so far stays in memory: a gateway may keep many editions of megabytes
+// each, and only the newest is compiled.  False, with *error set, when the
+// directory cannot be read or a file cannot be loaded.
+bool find_edition_files(const base_name& base, bool newest_only, std::vector<edition_file>* files,
+                        std::string* error);
+
+// A packed file that mknlx cannot read is passed over when its unpacked
+// copy lies beside it; false, with *error naming it, when it is not.
+bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::string* error);
+
+// The newest dated edition among files; nullptr when there is none.
+// Files without a date are named in *notes: they are not editions.
+edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes);
+
+// The newest edition beside a base name, loaded, in *newest (its text is
+// newest->list.text()).  False, with *error set, when there is none or the
+// editions cannot be read; notes name files passed over.
+bool find_newest_edition(std::string_view base, edition_file* newest,
+                         std::vector<std::string>* notes, std::string* error);
+
+// The list that a file name is an edition of: "dir/NODELIST" for
+// "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.
+std::string edition_list_of(std::string_view path);
+
+// True when two file names are editions of one list: the same list name
+// (in any case) in the same directory, however each path reaches it
+// ("NODELIST.360" and "./nodelist.002").
+bool editions_of_one_list(std::string_view a, std::string_view b);
+
+// Files named on the command line ("" for a LIST that is a base name) that
+// are editions of one list (NODELIST.365 and NODELIST.002, as NODELIST.*
+// gives them): only the newest is compiled, since two editions of one list
+// are never merged.  Marks the others in *left_out and says why in *notes.
+// False, with *error set, when a file of a group cannot be loaded or no
+// member of a group is dated.
+bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool>* left_out,
+                         std::vector<std::string>* notes, std::string* error);
+
+#endif

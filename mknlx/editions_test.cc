@@ -1,0 +1,184 @@
+#include "mknlx/editions.h"
+
+#include <gtest/gtest.h>
+
+#include "mknlx/test_lists.h"
+#include "tests/test_support.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DAY_360 = ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360";
+const std::string DAY_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+const std::string DAY_100 = ";A FidoNet Nodelist for Friday, April 10, 2026 -- Day number 100";
+
+TEST(EditionNames, ExtensionsListsAndDays) {
+  struct name_case {
+    const char* name;
+    const char* stem;
+    bool edition;
+  };
+  const name_case names[] = {
+      {"NODELIST.002", "NODELIST", true},  {"nodelist.z02", "NODELIST", true},
+      {"NODELIST.J99", "NODELIST", true},  {"NODELIST.NLX", "NODELIST", false},
+      {"NODELIST.02", "NODELIST", false},  {"NODELIST.0023", "NODELIST", false},
+      {"NODELIST002", "NODELIST", false},  {"NODEDIFF.123", "NODELIST", false},
+      {"NODELIST.9Z9", "NODELIST", false}, {"NODELIST..02", "NODELIST", false},
+  };
+  for (const name_case& c : names)
+    EXPECT_EQ(is_edition_name(c.name, c.stem), c.edition) << c.name;
+
+  struct list_case {
+    const char* path;
+    const char* list;
+  };
+  const list_case lists[] = {
+      {"NODELIST.365", "NODELIST"},
+      {"dir/nodelist.z02", "dir/NODELIST"},
+      {"NODELIST.NLX", ""},
+      {"local.txt", ""},
+      {".002", ""},
+      {"a/b/fsxnet.123", "a/b/FSXNET"},
+  };
+  for (const list_case& c : lists)
+    EXPECT_EQ(edition_list_of(c.path), c.list) << c.path;
+
+  EXPECT_EQ(day_extension(2), "002");
+  EXPECT_EQ(day_extension(100), "100");
+  EXPECT_EQ(day_extension(366), "366");
+  EXPECT_EQ(split_base("dir/sub/NODELIST").dir, "dir/sub/");
+  EXPECT_EQ(split_base("dir/sub/NODELIST").stem, "NODELIST");
+  EXPECT_EQ(split_base("NODELIST").dir, "");
+}
+
+// Editions beside a base name: the newest by the date in the first line,
+// not by the extension; undated files named in a note; other names and
+// directories passed over; a base in another directory.
+TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
+  temp_dir tmp;
+  const std::string dir = tmp.file("lists");
+  fs::create_directory(dir);
+  write_file(dir + "/NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
+  write_file(dir + "/nodelist.002", edition_text(DAY_002, "Zone,2\r\n"));
+  write_file(dir + "/NODELIST.100", "no date here\r\nZone,3\r\n");
+  write_file(dir + "/NODELIST.TXT", edition_text(DAY_100, "Zone,4\r\n"));
+  fs::create_directory(dir + "/NODELIST.200");
+
+  edition_file newest;
+  std::vector<std::string> notes;
+  std::string error;
+  const std::string base = (dir + "/NODELIST");
+  ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &error)) << error;
+  EXPECT_EQ(newest.path, (dir + "/nodelist.002"));
+  EXPECT_EQ(newest.list.text(), edition_text(DAY_002, "Zone,2\r\n"));
+  EXPECT_EQ(newest.header.day_number, 2);
+  EXPECT_EQ(notes, std::vector<std::string>{(dir + "/NODELIST.100") +
+                                            ": no publication date in its first line; not taken "
+                                            "as an edition"});
+
+  std::vector<edition_file> all;
+  ASSERT_TRUE(find_edition_files(split_base(base), false, &all, &error)) << error;
+  EXPECT_EQ(all.size(), 3u);
+
+  // None dated: an error that names the base.
+  notes.clear();
+  EXPECT_FALSE(find_newest_edition((dir + "/NODEDIFF"), &newest, &notes, &error));
+  EXPECT_NE(error.find("no such file, and no edition NODEDIFF.nnn or NODEDIFF.Znn"),
+            std::string::npos)
+      << error;
+}
+
+TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
+  const long long day = 24LL * 60 * 60;
+  struct file_spec {
+    const char* ext;
+    bool unreadable;
+    long long modified;
+  };
+  struct unpacked_case {
+    std::vector<file_spec> files;
+    bool passed_over;
+  };
+  const unpacked_case cases[] = {
+      {{{"J02", true, 100 * day}}, false},
+      {{{"J02", true, 100 * day}, {"002", false, 100 * day}}, true},
+      {{{"J02", true, 100 * day}, {"002", false, 75 * day}}, true},   // within 30 days
+      {{{"J02", true, 100 * day}, {"102", false, 35 * day}}, false},  // another day's file
+      {{{"J02", true, 100 * day}, {"003", false, 100 * day}}, false},
+      {{{"A02", true, 100 * day}, {"J02", true, 100 * day}}, false},
+      {{{"002", false, 0}}, true},
+  };
+  for (const unpacked_case& c : cases) {
+    std::vector<edition_file> files;
+    for (const file_spec& s : c.files) {
+      edition_file f;
+      f.path = std::string("NODEDIFF.") + s.ext;
+      f.ext = s.ext;
+      f.unreadable = s.unreadable;
+      f.error = f.path + ": unreadable";
+      f.modified = s.modified;
+      files.push_back(std::move(f));
+    }
+    std::string error;
+    EXPECT_EQ(unreadable_files_unpacked(files, &error), c.passed_over) << c.files.size();
+    if (!c.passed_over)
+      EXPECT_NE(error.find(": unreadable"), std::string::npos);
+  }
+}
+
+// Files named together that are editions of one list: only the newest is
+// compiled; other files and base names ("") are left alone.
+TEST(DropOlderEditions, KeepsTheNewestOfEachList) {
+  temp_cwd cwd;
+  fs::create_directory("sub");
+  write_file("NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
+  write_file("NODELIST.002", edition_text(DAY_002, "Zone,2\r\n"));
+  write_file("sub/NODELIST.100", edition_text(DAY_100, "Zone,3\r\n"));
+  write_file("local.txt", "Zone,4\r\n");
+  write_file("OTHER.001", "no date\r\n");
+  write_file("OTHER.002", "no date either\r\n");
+
+  struct group_case {
+    std::vector<const char*> files;
+    std::vector<bool> left_out;
+    std::vector<std::string> notes;
+  };
+  const group_case cases[] = {
+      {{"NODELIST.360", "NODELIST.002"},
+       {true, false},
+       {"NODELIST.360: an older edition of the list in NODELIST.002; left out (two editions of "
+        "one list are never merged)"}},
+      {{"./NODELIST.002", "local.txt", "NODELIST.360", ""},
+       {false, false, true, false},
+       {"NODELIST.360: an older edition of the list in ./NODELIST.002; left out (two editions "
+        "of one list are never merged)"}},
+      {{"NODELIST.002", "sub/NODELIST.100"}, {false, false}, {}},
+      {{"local.txt", "local.txt"}, {false, false}, {}},
+      {{"NODELIST.002", "NODELIST.002"},
+       {false, true},
+       {"NODELIST.002: named more than once; compiled once"}},
+  };
+  for (const group_case& c : cases) {
+    std::vector<bool> left_out;
+    std::vector<std::string> notes;
+    std::string error;
+    ASSERT_TRUE(drop_older_editions(c.files, &left_out, &notes, &error)) << error;
+    EXPECT_EQ(left_out, c.left_out) << c.files[0] << " " << c.files[1];
+    EXPECT_EQ(notes, c.notes) << c.files[0] << " " << c.files[1];
+  }
+
+  std::vector<bool> left_out;
+  std::vector<std::string> notes;
+  std::string error;
+  EXPECT_FALSE(drop_older_editions({"OTHER.001", "OTHER.002"}, &left_out, &notes, &error));
+  EXPECT_EQ(error,
+            "cannot tell which of OTHER.001 and OTHER.002 is the newer edition: their first lines "
+            "give no publication date");
+}
+
+}  // namespace

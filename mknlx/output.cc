@@ -1,0 +1,85 @@
+#include "mknlx/output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/text.h"
+#include "mknlx/index_reader.h"
+
+bool check_index_path(const char* output, path_kind* kind, std::string* error) {
+  *kind = kind_of_path(output);
+  if (*kind == path_kind::other) {
+    *error = std::string(output) + " is not a regular file";
+    return false;
+  }
+  if (*kind == path_kind::unknown) {
+    *error = std::string("cannot look at ") + output + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool names_one_file(const char* a, const std::string& b) {
+  if (same_file(a, b.c_str()))
+    return true;
+  const base_name name_a = split_base(a);
+  const base_name name_b = split_base(b);
+  const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
+  const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
+  return name_a.stem == name_b.stem && same_file(dir_a.c_str(), dir_b.c_str());
+}
+
+bool check_not_an_input(const char* output, const list_source* source, std::string* error) {
+  for (const std::string& input : source->inputs)
+    if (same_file(output, input.c_str())) {
+      *error = std::string(output) + " is one of the inputs (" + input + ")";
+      return false;
+    }
+  if (!source->new_edition.empty() && names_one_file(output, source->new_edition)) {
+    *error = std::string(output) + " is the new edition that this run writes (" +
+             source->new_edition + ")";
+    return false;
+  }
+  return true;
+}
+
+bool check_node_count(const char* output, path_kind kind, bool force, unsigned long listed,
+                      std::string* error) {
+  if (kind != path_kind::regular || force)
+    return true;
+  unsigned long old_listed = 0;
+  if (!count_listed_nodes(output, &old_listed, error)) {
+    *error += "; --force writes the new index anyway";
+    return false;
+  }
+  if (2 * static_cast<unsigned long long>(listed) < old_listed) {
+    *error = "the new index would list " + std::to_string(listed) +
+             " nodes, fewer than half of the " + std::to_string(old_listed) + " in " + output +
+             " (counted as --list prints them); --force writes it";
+    return false;
+  }
+  return true;
+}
+
+bool write_outputs(const char* output, const std::deque<list_source>& sources,
+                   std::string_view index_bytes, std::vector<std::string>* notes,
+                   std::string* error) {
+  for (const list_source& source : sources) {
+    if (source.new_edition.empty() || source.unchecked)
+      continue;
+    if (kind_of_path(source.new_edition.c_str()) == path_kind::other) {
+      *error = source.new_edition + " is not a regular file";
+      return false;
+    }
+    // The new edition can always be made again from the old one and the
+    // diffs, which stay; an edition cut short by a crash fails its CRC.
+    // So it is left to the cache: flushing megabytes to the disk would
+    // cost more than all the rest of the run.
+    text_pieces edition = source.text;
+    edition.emplace_back(&CTRL_Z, 1);  // the end of a distribution nodelist
+    if (!write_file_atomically(source.new_edition.c_str(), edition, durability::in_cache, error))
+      return false;
+    notes->push_back("wrote " + source.new_edition + " from " + source.made_from);
+  }
+  return write_file_atomically(output, {index_bytes}, durability::on_disk, error);
+}

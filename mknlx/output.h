@@ -1,0 +1,47 @@
+// What mknlx writes, and the checks that keep it from replacing a good
+// file by mistake: the index (NODELIST.NLX or -o FILE) and the new
+// editions that nodediffs made.  New editions are written first, then the
+// index, and only after every check passed.
+#ifndef MKNLX_OUTPUT_H
+#define MKNLX_OUTPUT_H
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/atomic_file.h"
+#include "mknlx/update.h"
+
+// The index written when no -o is given.
+constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";
+
+// The index path may be written: a regular file or a new name.  Sets
+// *kind; false, with *error set, for anything else (a device, a directory)
+// or when it cannot be looked at.
+bool check_index_path(const char* output, path_kind* kind, std::string* error);
+
+// The index path is neither one of the source's inputs nor the new edition
+// that the run writes from it; false, with *error set, when it is.
+bool check_not_an_input(const char* output, const list_source* source, std::string* error);
+
+// The half rule: an index that lists fewer than half the nodes of the one
+// it replaces is not written unless force.  listed is the new index's
+// count.  False, with *error set, when it would be, or when the old index
+// cannot be read to count its nodes.
+bool check_node_count(const char* output, path_kind kind, bool force, unsigned long listed,
+                      std::string* error);
+
+// Writes the new editions that the sources carry (never one whose CRC
+// failed under --no-crc), then the index.  Each write done is said in
+// *notes.  False, with *error set, when one fails; what was written
+// before it stays.
+bool write_outputs(const char* output, const std::deque<list_source>& sources,
+                   std::string_view index_bytes, std::vector<std::string>* notes,
+                   std::string* error);
+
+// True when paths a and b name one file, or would once it is made: the
+// same existing file, or the same name in the same directory.
+bool names_one_file(const char* a, const std::string& b);
+
+#endif

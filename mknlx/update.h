@@ -1,0 +1,59 @@
+// The lists of a run as mknlx takes them: a LIST that names a file (a
+// nodelist text or an archive that holds one), or a base name whose newest
+// edition is brought up to date with the nodediffs beside it; every list's
+// CRC checked.
+#ifndef MKNLX_UPDATE_H
+#define MKNLX_UPDATE_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mknlx/edition.h"
+#include "mknlx/editions.h"
+
+// How the lists are taken.
+struct list_policy {
+  bool no_crc = false;              // --no-crc: a CRC mismatch is compiled anyway
+  const char* diff_base = nullptr;  // --diff BASE, or NODEDIFF beside the base name
+  bool apply_diffs = true;          // false: a base name gives its newest edition as it is
+};
+
+// One list as it is compiled.
+struct list_source {
+  std::string name;                 // in messages: the file the text is in
+  text_pieces text;                 // in the files below
+  std::deque<loaded_list> files;    // never moved, so text stays valid
+  std::vector<std::string> inputs;  // every file it was made from
+  std::string new_edition;          // the edition that nodediffs made, or ""
+  std::string made_from;            // for the message about the new edition
+  bool unchecked = false;           // a diff's result failed its CRC (--no-crc)
+};
+
+enum class crc_check { matches, fails, malformed };
+
+// Checks the CRC that a text's first line carries, if it carries one;
+// *stated and *computed are set when it does.
+crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed);
+
+// Loads one LIST into *source: a file (text or archive), or, when list
+// names no file, the newest edition beside it, brought up to date with the
+// nodediffs when policy->apply_diffs.  Its CRC is checked (a mismatch or
+// a malformed CRC is an error unless policy->no_crc).  Notes for the user
+// (files passed over) are added to *notes.  False, with *error set, when
+// the list cannot be had.
+bool load_one_list(const char* list, const list_policy* policy, list_source* source,
+                   std::vector<std::string>* notes, std::string* error);
+
+// Loads every list of the command line (the base name NODELIST when there
+// is none); editions of one list named together give only the newest.
+bool load_sources(const std::vector<const char*>& lists, const list_policy* policy,
+                  std::deque<list_source>* sources, std::vector<std::string>* notes,
+                  std::string* error);
+
+// The base name taken when no LIST is given.
+constexpr char DEFAULT_BASE[] = "NODELIST";
+
+#endif
