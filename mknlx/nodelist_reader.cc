@@ -7,6 +7,8 @@
 #endif
 
 #include "host/ascii.h"
+#include "host/text.h"
+#include "nlx/nlx_format.h"
 
 namespace {
 
@@ -55,23 +57,6 @@ constexpr std::string_view DROP_NOTES[] = {
 
 // Longest stretch of a bad field that a message repeats.
 constexpr std::size_t SHOWN_FIELD_MAX = 32;
-
-constexpr char CTRL_Z = '\x1A';
-
-// The index's markers: node numbers that cannot be indexed.
-constexpr std::uint16_t FIRST_MARKER = 0xFFFE;
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && is_blank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back()))
-    s.remove_suffix(1);
-  return s;
-}
 
 // Real nodelists spell keywords "Zone", "Host"...; any case is accepted.
 const keyword_entry* find_keyword(std::string_view keyword) {
@@ -191,7 +176,7 @@ entry_role place_entry(nodelist_reader* reader, const keyword_entry* entry, std:
     return entry_role::refused;
   }
   // A node word of 0xFFFE or 0xFFFF would be read back as a marker.
-  if (entry->kind == entry_kind::node && number >= FIRST_MARKER) {
+  if (entry->kind == entry_kind::node && number >= NLX_NET_MARKER) {
     skip_line(reader, line_fault::node_is_marker,
               std::string(entry->name) + " number " + std::to_string(number) +
                   " cannot be indexed (65534 and 65535 are index markers)");
@@ -234,7 +219,7 @@ bool read_line(nodelist_reader* reader, std::string_view line, nodelist_entry* e
   if (reader->dropping != 0) {
     if (k->level <= reader->dropping) {
       reader->dropping = 0;
-    } else if (k->kind != entry_kind::node || number < FIRST_MARKER) {
+    } else if (k->kind != entry_kind::node || number < NLX_NET_MARKER) {
       ++reader->dropped;
       entry->role = entry_role::refused;
       return true;
@@ -373,6 +358,10 @@ std::size_t find_line_end(const char* text, std::size_t n, unsigned long* newlin
 }
 
 }  // namespace
+
+bool read_entry_number(std::string_view field, std::uint16_t* number) {
+  return read_number(field, number) == number_check::ok;
+}
 
 std::string_view entry_number_field(std::string_view text) {
   const std::size_t first_comma = text.find(',');

@@ -108,6 +108,10 @@ bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry);
 // passed over are not counted in dropped.
 void skip_ordinary_lines(nodelist_reader* reader);
 
+// Reads a number field as the reader reads an entry's number: plain
+// decimal digits, 0 to 65535.  False for any other field.
+bool read_entry_number(std::string_view field, std::uint16_t* number);
+
 // The field after the first comma of an entry's text (the number, or a
 // Boss line's address), without blanks around it.
 std::string_view entry_number_field(std::string_view text);

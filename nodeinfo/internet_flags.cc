@@ -1,21 +1,13 @@
 #include "nodeinfo/internet_flags.h"
 
 #include "host/ascii.h"
+#include "host/text.h"
 
 namespace {
 
-bool all_digits(std::string_view s) {
-  if (s.empty())
-    return false;
-  for (char c : s)
-    if (c < '0' || c > '9')
-      return false;
-  return true;
-}
-
 // A port from 1 to 65535, or 0.
 std::uint16_t port_number(std::string_view s) {
-  if (!all_digits(s) || s.size() > 5)
+  if (!is_all_digits(s) || s.size() > 5)
     return 0;
   unsigned long v = 0;
   for (char c : s)
@@ -58,7 +50,7 @@ bool ina_host(std::string_view value, std::string_view* host, bool* bracketed) {
 void read_value(std::string_view value, internet_address* a) {
   if (value.empty())
     return;
-  if (all_digits(value)) {
+  if (is_all_digits(value)) {
     a->port = port_number(value);
     return;
   }

@@ -31,20 +31,9 @@ struct walk {
   node_ref boss;               // of the Boss section
 };
 
-// A point number: 1 to 65535, plain decimal.
+// A point number: 1 to 65535, read as the entries' numbers are read.
 bool read_point_number(std::string_view field, std::uint16_t* point) {
-  if (field.empty() || field.size() > 5)
-    return false;
-  unsigned long v = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9')
-      return false;
-    v = v * 10 + static_cast<unsigned long>(c - '0');
-  }
-  if (v == 0 || v > 0xFFFF)
-    return false;
-  *point = static_cast<std::uint16_t>(v);
-  return true;
+  return read_entry_number(field, point) && *point != 0;
 }
 
 // A Boss line's address: zone:net/node, with or without @domain.

@@ -2,11 +2,9 @@
 
 #include <charconv>
 
-namespace {
+#include "host/text.h"
 
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+namespace {
 
 // Takes a number from 0 to 65535 (at most 5 digits) from the front of *s.
 bool take_number(std::string_view* s, std::uint16_t* value) {

@@ -1,5 +1,6 @@
 #include "nodeinfo/node_record.h"
 
+#include "host/text.h"
 #include "nodeinfo/internet_flags.h"
 
 namespace {
@@ -14,29 +15,12 @@ enum field_index : std::size_t {
   FIRST_FLAG_FIELD = 7,
 };
 
-std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.remove_suffix(1);
-  return s;
-}
-
 std::string with_blanks(std::string_view field) {
   std::string shown(field);
   for (char& c : shown)
     if (c == '_')
       c = ' ';
   return shown;
-}
-
-bool all_digits(std::string_view s) {
-  if (s.empty())
-    return false;
-  for (char c : s)
-    if (c < '0' || c > '9')
-      return false;
-  return true;
 }
 
 std::string_view field_at(const std::vector<std::string_view>& fields, std::size_t i) {
@@ -74,7 +58,7 @@ void read_record_fields(std::string_view text, node_record* record) {
   record->phone = std::string(field_at(fields, PHONE_FIELD));
   const std::string_view speed = field_at(fields, SPEED_FIELD);
   record->has_speed = !speed.empty();
-  record->speed_is_number = all_digits(speed);
+  record->speed_is_number = is_all_digits(speed);
   record->speed = std::string(speed);
   std::vector<std::string_view> flags;
   for (std::size_t i = FIRST_FLAG_FIELD; i < fields.size(); ++i)

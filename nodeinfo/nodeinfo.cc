@@ -21,18 +21,14 @@
 // a search found nothing, 1 an error (a bad address, a list missing or
 // unreadable, a CRC that fails).
 #include <cstdio>
-#include <cstring>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
-#include "mknlx/archive.h"
-#include "mknlx/edition.h"
+#include "mknlx/update.h"
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/record_output.h"
@@ -66,7 +62,6 @@ constexpr char USAGE[] =
     "1 an error (a bad address, a list missing or unreadable, a failed CRC).\n";
 
 constexpr std::string_view PROGRAM_NAME = "nodeinfo";
-constexpr char DEFAULT_LIST[] = "NODELIST";
 
 constexpr int EXIT_ANSWERED = 0;
 constexpr int EXIT_ERROR = 1;
@@ -152,52 +147,17 @@ command parse_args(int argc, char** argv, options* opts) {
 
 // --- lists -------------------------------------------------------------------
 
-// A list in memory: mapped, and unpacked when it is packed.
-struct loaded_list {
-  std::string name;  // the file the text is in
-  std::unique_ptr<mapped_file> file = std::make_unique<mapped_file>();
-  std::string unpacked;
-  std::vector<std::string_view> text;
-};
-
-bool load_list(const char* path, bool no_crc, loaded_list* list, std::string* error) {
-  list->name = path;
-  list->file->limit = MAX_LIST_BYTES;
-  if (!map_file(path, list->file.get(), error))
-    return false;
-  std::string_view text = list->file->bytes;
-  if (looks_packed(text)) {
-    list->unpacked.assign(text);
-    switch (unpack_list(path, &list->unpacked, error)) {
-      case unpack_result::text:
-      case unpack_result::unpacked:
-        break;
-      case unpack_result::unreadable:
-      case unpack_result::failed:
-        return false;
-    }
-    text = list->unpacked;
-  }
-  list->text = {text};
-  if (no_crc)
-    return true;
-  const edition_header header = read_edition_header(first_line(text));
-  if (header.crc_malformed) {
-    *error = list->name +
-             ": the CRC after \"Day number nnn :\" in its first line is not a number from 0 to "
-             "65535";
-    return false;
-  }
-  if (header.has_crc) {
-    const std::uint16_t computed = nodelist_crc(text);
-    if (computed != header.crc) {
-      *error = list->name + ": CRC mismatch, " + std::to_string(header.crc) +
-               " in its first line, " + std::to_string(computed) +
-               " computed; --no-crc takes it anyway";
-      return false;
-    }
-  }
-  return true;
+// Loads a LIST as mknlx takes it, but as it is: a base name gives its
+// newest edition, with no nodediff applied and no file written.
+bool load_list(const char* list, bool no_crc, list_source* source, std::string* error) {
+  list_policy policy;
+  policy.no_crc = no_crc;
+  policy.apply_diffs = false;
+  std::vector<std::string> notes;
+  const bool loaded = load_one_list(list, &policy, source, &notes, error);
+  for (const std::string& note : notes)
+    say(note);
+  return loaded;
 }
 
 // --- answers -------------------------------------------------------------------
@@ -254,8 +214,8 @@ int run(const options* opts) {
 
   std::vector<const char*> list_names = opts->lists;
   if (list_names.empty())
-    list_names.push_back(DEFAULT_LIST);
-  std::deque<loaded_list> lists;
+    list_names.push_back(DEFAULT_BASE);
+  std::deque<list_source> lists;
   std::string error;
   for (const char* name : list_names) {
     lists.emplace_back();
@@ -266,11 +226,11 @@ int run(const options* opts) {
   }
 
   search_results results;
-  for (const loaded_list& list : lists)
+  for (const list_source& list : lists)
     search_list(list.name, &list.text, &request, &results);
 
   std::string all_lists;
-  for (const loaded_list& list : lists)
+  for (const list_source& list : lists)
     all_lists += (all_lists.empty() ? "" : ", ") + list.name;
   ascii_json = opts->json && stream_is_terminal(stdout);
   bool first_block = true;
