@@ -79,7 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Depends comes from dpkg-shlibdeps (package dpkg-dev, which needs `file`
 # as well) where it runs; otherwise it names the libraries the programs
-# link against, at the versions dpkg-shlibdeps gives for them on Debian 12.
+# link against or load, at the versions dpkg-shlibdeps gives for them on
+# Debian 12.
 find_program(GWT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(GWT_FILE file)
 mark_as_advanced(GWT_DPKG_SHLIBDEPS GWT_FILE)
@@ -93,6 +94,11 @@ if(GWT_DPKG_SHLIBDEPS AND GWT_FILE)
 endif()
 if(gwt_shlibdeps_works)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # mknlx and nodeinfo open libarchive when they meet a packed list, so
+  # dpkg-shlibdeps does not see it; what it finds is added to this.
+  if(GWT_ARCHIVES)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.0.4)")
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   # The C++ run time is a dependency only when it is not linked in.
