@@ -12,6 +12,8 @@
 
 #include "host/path.h"
 
+int (*atomic_file_fsync)(int fd) = ::fsync;
+
 namespace {
 
 // Writes the pieces with as few calls as the host allows: a new edition of
@@ -64,7 +66,7 @@ void sync_directory(const std::string& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0)
     return;
-  ::fsync(fd);
+  atomic_file_fsync(fd);
   ::close(fd);
 }
 
@@ -79,6 +81,11 @@ path_kind kind_of_path(const char* path) {
   if (::stat(path, &st) != 0)
     return errno == ENOENT || errno == ENOTDIR ? path_kind::absent : path_kind::unknown;
   return S_ISREG(st.st_mode) ? path_kind::regular : path_kind::other;
+}
+
+bool is_symbolic_link(const char* path) {
+  struct stat st {};
+  return ::lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool same_file(const char* a, const char* b) {
@@ -139,7 +146,7 @@ bool write_file_atomically(const char* given_path, const std::vector<std::string
     return false;
   }
   const bool written = write_all(fd, pieces) && ::fchmod(fd, new_file_mode()) == 0 &&
-                       (how == durability::in_cache || ::fsync(fd) == 0);
+                       (how == durability::in_cache || atomic_file_fsync(fd) == 0);
   const int saved_errno = errno;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

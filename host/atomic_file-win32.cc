@@ -64,6 +64,11 @@ bool names_a_device(const char* path) {
   return length >= 4 && length < MAX_PATH && std::wstring_view(full, 4) == L"\\\\.\\";
 }
 
+bool is_symbolic_link(const char* path) {
+  const DWORD attributes = GetFileAttributesW(widened(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 path_kind kind_of_path(const char* path) {
   if (names_a_device(path))
     return path_kind::other;

@@ -18,6 +18,10 @@ enum class path_kind {
 
 path_kind kind_of_path(const char* path);
 
+// True when path itself is a symbolic link (on Windows any reparse point:
+// a symbolic link or a junction), whether or not what it names exists.
+bool is_symbolic_link(const char* path);
+
 // True when both paths exist and name the same file (also through links).
 bool same_file(const char* a, const char* b);
 
@@ -42,5 +46,12 @@ enum class durability {
 // and *error says why ("cannot write PATH: reason").
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error);
+
+#ifndef _WIN32
+// The flush to the disk that write_file_atomically calls on POSIX (fsync):
+// on the temporary file before the rename, then on the directory, and
+// only for durability::on_disk.  A test may put a recorder in its place.
+extern int (*atomic_file_fsync)(int fd);
+#endif
 
 #endif

@@ -90,6 +90,7 @@ std::size_t read_dos_binary(dos_binary_file* file, void* buffer, std::size_t siz
   if (file->handle == NO_NATIVE_FILE)
     return 0;
   const std::ptrdiff_t got = native_read(file->handle, buffer, size);
+  file->read_failed = got < 0;
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
@@ -101,6 +102,7 @@ void close_dos_binary(dos_binary_file* file) {
   if (file->handle != NO_NATIVE_FILE)
     native_close(file->handle);
   file->handle = NO_NATIVE_FILE;
+  file->read_failed = false;
 }
 
 dos_text_file::~dos_text_file() {

@@ -13,6 +13,7 @@
 // of scope.  The handle belongs to the host layer; -1 when none is open.
 struct dos_binary_file {
   std::intptr_t handle = -1;
+  bool read_failed = false;  // the last read failed: not the end of the file
 
   dos_binary_file() = default;
   dos_binary_file(const dos_binary_file&) = delete;
@@ -30,7 +31,7 @@ struct dos_binary_file {
 bool open_dos_binary(const char* dos_name, dos_binary_file* file);
 
 // Reads up to size bytes into buffer; returns the count read, 0 at the end
-// of the file and on a read error.
+// of the file and on a read error (which sets file->read_failed).
 std::size_t read_dos_binary(dos_binary_file* file, void* buffer, std::size_t size);
 
 // Goes back to the first byte of the file.

@@ -72,6 +72,20 @@ void put_untrusted_text(std::FILE* stream, std::string_view text) {
   put_masked_text(stream, text);
 }
 
+std::string masked_text(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const term_char c = first_term_char(text);
+    if (c.masked)
+      shown += '?';
+    else
+      shown.append(text.substr(0, c.length));
+    text.remove_prefix(c.length);
+  }
+  return shown;
+}
+
 void put_masked_text(std::FILE* stream, std::string_view text) {
   // Gathered into one piece per buffer: a terminal stream is unbuffered,
   // and each write to it is a system call.

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 // True when the stream's descriptor is a terminal.
@@ -37,5 +38,9 @@ void put_untrusted_text(std::FILE* stream, std::string_view text);
 // the stream: for diagnostics, which go to a terminal, a log or a mail
 // alike and are never data for another program.
 void put_masked_text(std::FILE* stream, std::string_view text);
+
+// The text as put_masked_text shows it, for a caller that writes a whole
+// line at once.
+std::string masked_text(std::string_view text);
 
 #endif

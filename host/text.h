@@ -14,6 +14,14 @@ constexpr std::string_view before_ctrl_z(std::string_view text) {
   return text.substr(0, text.find(CTRL_Z));
 }
 
+// The UTF-8 byte-order mark that some editors put before a text's first
+// line; it is no part of the line.
+constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
+
+constexpr std::string_view without_bom(std::string_view text) {
+  return text.starts_with(UTF8_BOM) ? text.substr(UTF8_BOM.size()) : text;
+}
+
 constexpr bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }

@@ -79,8 +79,12 @@ int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t nod
   std::size_t carried = 0;
   for (;;) {
     const std::size_t got = read_dos_binary(&nodelist_file, bytes + carried, NLX_BLOCK_SIZE);
+    // An index that cannot be read to its end gives no verdict: the
+    // address may stand in the part not read.
+    if (got == 0 && nodelist_file.read_failed)
+      index_not_openable();
     if (got == 0)
-      return 0;  // end of file or a read error; an odd last byte is no word
+      return 0;  // the end of the file; an odd last byte is no word
     const std::size_t total = carried + got;
     const std::size_t count = total / 2;
     to_host_order(index_words, count);

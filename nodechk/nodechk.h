@@ -28,6 +28,8 @@ extern char** nodechk_argv;
 int nodelist_has_node(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
 
 // Scans nodelist_file from its first word: 1 when it lists zone:net/node.
+// A read error (not the end of the file) is no verdict: it writes the
+// not-openable message on the console and ends the process with status 1.
 int scan_nodelist_index(std::uint16_t zone, std::uint16_t net, std::uint16_t node);
 
 // Checks every address of the argument vector and writes its verdict line.

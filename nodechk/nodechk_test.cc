@@ -1,5 +1,6 @@
 #include "nodechk/nodechk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -209,6 +210,21 @@ TEST_F(IndexLookup, AnIndexRemovedBetweenLookupsEndsTheProcess) {
           _exit(9);
         unlink(NODELIST_NAME);
         nodelist_has_node(1, 1, 5);
+        _exit(8);
+      },
+      testing::ExitedWithCode(1), "^NODELIST.NLX not in current directory or not openable.\r\n$");
+}
+
+// A read error is no verdict: the index is as good as not openable, and
+// the run ends there (a directory's descriptor fails every read).
+TEST_F(IndexLookup, AReadErrorIsNoVerdict) {
+  write_index(le_words({0xFFFF, 1, 5}));
+  EXPECT_EXIT(
+      {
+        setsid();
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        nodelist_file.handle = ::open(".", O_RDONLY);
+        scan_nodelist_index(1, 1, 7);
         _exit(8);
       },
       testing::ExitedWithCode(1), "^NODELIST.NLX not in current directory or not openable.\r\n$");
