@@ -1,5 +1,5 @@
 # The zip for Windows users: `cpack -G ZIP` in the windows build makes
-# gateway-tools-<version>-windows-x64.zip, one folder with the three
+# gateway-tools-<version>-windows-x64.zip, one folder with the four
 # programs (statically linked: they need no DLL beyond Windows' own), the
 # README and the LICENSE.  Included by packaging.cmake.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
@@ -17,7 +17,8 @@ if(GWT_TESTS)
   # list of files.  Run by CMake itself, not under Wine.
   add_test(NAME windows_zip_contents
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check-zip.sh ${PROJECT_BINARY_DIR}
-                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>)
+                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>
+                   $<TARGET_FILE:nodeinfo>)
   set_tests_properties(windows_zip_contents PROPERTIES
     ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};CMAKE=${CMAKE_COMMAND}"
     RUN_SERIAL TRUE)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the Windows zip of a windows build tree into a scratch directory
-# and checks what it holds: one folder with the three programs, README.md
+# and checks what it holds: one folder with the four programs, README.md
 # and LICENSE, and nothing else.  cpack installs from the build tree and
 # builds nothing itself, so the programs must have been built before.
 #
@@ -44,11 +44,11 @@ esac
 
 listing=$(cd "$scratch" && "$cmake" -E tar tf "$name" | grep -v '/$' | sort) ||
   fail "cannot list $name"
-expected=$(for file in LICENSE README.md mknlx.exe nodechk.exe vesk.exe; do
+expected=$(for file in LICENSE README.md mknlx.exe nodechk.exe nodeinfo.exe vesk.exe; do
   printf '%s/%s\n' "$folder" "$file"
 done | sort)
 if [ "$listing" != "$expected" ]; then
   printf 'expected:\n%s\nfound:\n%s\n' "$expected" "$listing" >&2
   fail "$name does not hold what it should"
 fi
-echo "check-zip.sh: $name holds the three programs, README.md and LICENSE"
+echo "check-zip.sh: $name holds the four programs, README.md and LICENSE"
