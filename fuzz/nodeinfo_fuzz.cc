@@ -47,9 +47,9 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
   std::vector<read_entry> entries;
   nodelist_entry e;
   while (next_nodelist_entry(&reader, &e))
-    entries.push_back({e.line, e.role, e.role == entry_role::refused ? nodelist_keyword::node
-                                                                     : e.keyword,
-                       e.number, std::string(e.text)});
+    entries.push_back({e.line, e.role,
+                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
+                       std::string(e.text)});
   *dropped = reader.dropped;
   return entries;
 }
@@ -57,8 +57,9 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
 void check_flags(const std::vector<read_entry>& entries) {
   for (const read_entry& e : entries) {
     const std::vector<std::string_view> fields = entry_fields(e.text);
-    std::vector<std::string_view> flags(fields.begin() + std::min<std::ptrdiff_t>(7, static_cast<std::ptrdiff_t>(fields.size())),
-                                        fields.end());
+    std::vector<std::string_view> flags(
+        fields.begin() + std::min<std::ptrdiff_t>(7, static_cast<std::ptrdiff_t>(fields.size())),
+        fields.end());
     std::size_t i_flags = 0;
     for (std::string_view f : flags) {
       const std::string_view name = f.substr(0, f.find(':'));

@@ -109,8 +109,7 @@ TEST(WriteFileAtomically, EmptyPiecesAnywhere) {
   const std::vector<std::vector<std::string_view>> cases = {
       {"ab", ""}, {"", ""}, {""}, {}, {"a", "", "", "b", ""}};
   for (const std::vector<std::string_view>& pieces : cases) {
-    ASSERT_TRUE(write_file_atomically(path.c_str(), pieces, durability::in_cache, &error))
-        << error;
+    ASSERT_TRUE(write_file_atomically(path.c_str(), pieces, durability::in_cache, &error)) << error;
     std::string expected;
     for (std::string_view piece : pieces)
       expected += piece;

@@ -8,7 +8,8 @@
 void* open_shared_library(const char* name, std::string* error) {
   HMODULE library = LoadLibraryA(name);
   if (library == nullptr)
-    *error = std::string(name) + ": cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    *error =
+        std::string(name) + ": cannot be loaded (error " + std::to_string(GetLastError()) + ")";
   return library;
 }
 

@@ -72,7 +72,8 @@ const libarchive_calls* libarchive(std::string* error) {
   take_function(library, "archive_entry_pathname", &calls.entry_pathname, &missing);
   take_function(library, "archive_read_data", &calls.read_data, &missing);
   if (!missing.empty()) {
-    failure = "cannot use libarchive (" + std::string(GWT_LIBARCHIVE_NAME) + "): it has no " + missing;
+    failure =
+        "cannot use libarchive (" + std::string(GWT_LIBARCHIVE_NAME) + "): it has no " + missing;
     *error = failure;
     return nullptr;
   }

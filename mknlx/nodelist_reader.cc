@@ -314,7 +314,7 @@ std::size_t find_line_end_sse2(const char* text, std::size_t n, unsigned long* n
 }
 
 [[gnu::target("avx2,popcnt,bmi")]] std::size_t find_line_end_avx2(const char* text, std::size_t n,
-                                                                 unsigned long* newlines) {
+                                                                  unsigned long* newlines) {
   const __m256i nl = _mm256_set1_epi8('\n');
   const __m256i comma = _mm256_set1_epi8(',');
   std::size_t i = 0;
@@ -323,8 +323,7 @@ std::size_t find_line_end_sse2(const char* text, std::size_t n, unsigned long* n
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
     const auto ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, nl)));
-    const auto commas =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, comma)));
+    const auto commas = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(next, comma)));
     const unsigned hits = ends & ~commas;
     if (hits != 0) {
       const int at = std::countr_zero(hits);

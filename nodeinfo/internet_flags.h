@@ -28,7 +28,7 @@ constexpr internet_protocol INTERNET_PROTOCOLS[] = {
 struct internet_address {
   std::string_view protocol;  // "binkp"
   bool has_host = false;
-  std::string_view host;  // without the brackets of an IPv6 address
+  std::string_view host;   // without the brackets of an IPv6 address
   bool bracketed = false;  // the host was written [IPv6]
   // 0 when the flag's port is not a number from 1 to 65535.
   std::uint16_t port = 0;

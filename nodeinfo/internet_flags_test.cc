@@ -64,7 +64,8 @@ constexpr flag_case FLAG_CASES[] = {
     {"ITN:2323,INA:bbs.example.org", "telnet bbs.example.org:2323"},
     {"CM,ITN,INA:bbs.erb.pw,IBN,U,MY,ZT:886642e222",
      "telnet bbs.erb.pw:23; binkp bbs.erb.pw:24554"},
-    {"ITN:2023,INA:funtopia.example,IBN", "telnet funtopia.example:2023; binkp funtopia.example:24554"},
+    {"ITN:2023,INA:funtopia.example,IBN",
+     "telnet funtopia.example:2023; binkp funtopia.example:24554"},
     {"ibn:bbs.example.org:2", "binkp bbs.example.org:2"},  // names in any case
     {"Ina:a.example,iBn", "binkp a.example:24554"},
     {"IBN,INA:first.example,INA:second.example", "binkp first.example:24554"},

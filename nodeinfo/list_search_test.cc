@@ -27,12 +27,14 @@ searched search(const std::vector<std::string_view>& lists, const std::vector<st
     request.queries.push_back(q);
   }
   std::vector<std::vector<std::string_view>> texts;
+  texts.reserve(lists.size());
   for (std::string_view list : lists)
     texts.push_back({list});
   for (std::size_t i = 0; i < texts.size(); ++i)
     search_list("LIST" + std::to_string(i + 1), &texts[i], &request, &s.results);
   for (const std::vector<node_record>& answers : s.results.answers) {
     std::vector<std::string> shown;
+    shown.reserve(answers.size());
     for (const node_record& r : answers)
       shown.push_back(r.address + " " + std::string(r.status));
     s.shown.push_back(shown);
@@ -80,6 +82,7 @@ TEST(ListSearch, EveryKindOfEntryWithItsStatusAndRoute) {
       {"3:633/384", "Node", "3 - ", "Harbour BBS"},
   };
   std::vector<std::string> asked;
+  asked.reserve(cases.size());
   for (const expected& c : cases)
     asked.push_back(c.address);
   const searched s = search({list}, asked);
@@ -105,13 +108,13 @@ TEST(ListSearch, RefusedLinesAndTheEntriesTheyDropAreNotListed) {
 }
 
 TEST(ListSearch, PatternsListEveryMatchInListOrderAndPointsOnlyWhenAsked) {
-  const searched s = search({fixture_list()}, {"2:2448/*", "2:2448/1.*", "3:3/*", "2:*/7.*",
-                                               "2:*/*.*", "4:*/*"});
+  const searched s =
+      search({fixture_list()}, {"2:2448/*", "2:2448/1.*", "3:3/*", "2:*/7.*", "2:*/*.*", "4:*/*"});
   EXPECT_EQ(s.shown[0], (std::vector<std::string>{"2:2448/0 Host", "2:2448/100 Hub",
                                                   "2:2448/1 Node", "2:2448/2 Pvt", "2:2448/3 Down",
                                                   "2:2448/4 Hold", "2:2448/5 Node"}));
-  EXPECT_EQ(s.shown[1], (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point",
-                                                  "2:2448/1.2 Pvt"}));
+  EXPECT_EQ(s.shown[1],
+            (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point", "2:2448/1.2 Pvt"}));
   EXPECT_EQ(s.shown[2], (std::vector<std::string>{"3:3/0 Zone", "3:3/0 Region", "3:3/5 Node"}));
   EXPECT_EQ(s.shown[3], (std::vector<std::string>{"2:240/7 Node", "2:240/7.3 Down"}));
   EXPECT_EQ(s.shown[4].size(), 16U);
@@ -127,8 +130,7 @@ TEST(ListSearch, FieldsAsTheListWritesThem) {
   EXPECT_EQ(hafen.phone, "-Unpublished-");
   EXPECT_TRUE(hafen.has_speed && hafen.speed_is_number);
   EXPECT_EQ(hafen.speed, "300");
-  EXPECT_EQ(hafen.flags,
-            (std::vector<std::string>{"CM", "ITN:2323", "INA:hafen.example", "IBN"}));
+  EXPECT_EQ(hafen.flags, (std::vector<std::string>{"CM", "ITN:2323", "INA:hafen.example", "IBN"}));
   ASSERT_EQ(hafen.internet.size(), 2U);
   EXPECT_EQ(internet_text(&hafen.internet[0]), "telnet hafen.example:2323");
   EXPECT_EQ(internet_text(&hafen.internet[1]), "binkp hafen.example:24554");
@@ -163,8 +165,8 @@ TEST(ListSearch, ListsAreSearchedInOrderAndTheFirstEntryAnswers) {
       ",9,Only_Here,Elsewhere,Other_Sysop,-Unpublished-,300\r\n"
       "Boss,2:2448/4\r\n"
       ",1,Dora_Point,Hamburg_DE,Dora_Sysop,-Unpublished-,300\r\n";
-  const searched s = search({fixture_list(), second}, {"2:2448/1", "2:2448/9", "2:2448/4.1",
-                                                       "2:2448/1.*"});
+  const searched s =
+      search({fixture_list(), second}, {"2:2448/1", "2:2448/9", "2:2448/4.1", "2:2448/1.*"});
   EXPECT_EQ(only(s, 0).system, "Hafen BBS");
   EXPECT_EQ(only(s, 0).list, "LIST1");
   EXPECT_EQ(only(s, 1).list, "LIST2");
@@ -199,8 +201,8 @@ TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
     if (net % 5 == 0)
       list += "; a comment inside the net\r\n";
     for (int node = 1; node <= 30; ++node) {
-      list += (node % 11 == 0 ? "Hub," : ",") + std::to_string(node) + ",S" +
-              std::to_string(net) + "_" + std::to_string(node) + ",L,S,-,300\r\n";
+      list += (node % 11 == 0 ? "Hub," : ",") + std::to_string(node) + ",S" + std::to_string(net) +
+              "_" + std::to_string(node) + ",L,S,-,300\r\n";
       if (node == 12 && net % 3 == 0)
         list += "Point,4,P,L,S,-,300\r\n";
       asked.push_back("1:" + std::to_string(net) + "/" + std::to_string(node));

@@ -26,18 +26,18 @@ constexpr address_case ADDRESS_CASES[] = {
     {"02:02448/001", "2:2448/1"},
     {"", nullptr},
     {"abc", nullptr},
-    {"2448/1", nullptr},       // no zone
-    {"1", nullptr},            // a node alone
-    {"*:2448/1", nullptr},     // the zone is never a pattern
-    {"2:2448", nullptr},       // no node
-    {"2:2448/", nullptr},      // empty node
-    {"2:/1", nullptr},         // empty net
-    {"2:2448/1.", nullptr},    // empty point
-    {"2:2448/1@", nullptr},    // empty domain
-    {"2:2448/1@a b", nullptr}, // blank in the domain
-    {"2:2448/1x", nullptr},    // trailing text
-    {" 2:2448/1", nullptr},    // leading blank
-    {"2:2448/65536", nullptr}, // above 65535
+    {"2448/1", nullptr},        // no zone
+    {"1", nullptr},             // a node alone
+    {"*:2448/1", nullptr},      // the zone is never a pattern
+    {"2:2448", nullptr},        // no node
+    {"2:2448/", nullptr},       // empty node
+    {"2:/1", nullptr},          // empty net
+    {"2:2448/1.", nullptr},     // empty point
+    {"2:2448/1@", nullptr},     // empty domain
+    {"2:2448/1@a b", nullptr},  // blank in the domain
+    {"2:2448/1x", nullptr},     // trailing text
+    {" 2:2448/1", nullptr},     // leading blank
+    {"2:2448/65536", nullptr},  // above 65535
     {"2:2448/0000001", nullptr},
     {"-2:2448/1", nullptr},
     {"+2:2448/1", nullptr},

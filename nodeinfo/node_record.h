@@ -20,9 +20,10 @@ struct internet_entry {
 };
 
 struct node_record {
-  std::string address;      // "2:2448/1", "2:2448/1.7"
-  std::string_view status;  // "Zone", "Region", "Host", "Hub", "Pvt", "Hold", "Down", "Node", "Point"
-  std::string system;       // underscores shown as blanks
+  std::string address;  // "2:2448/1", "2:2448/1.7"
+  std::string_view
+      status;          // "Zone", "Region", "Host", "Hub", "Pvt", "Hold", "Down", "Node", "Point"
+  std::string system;  // underscores shown as blanks
   std::string location;
   std::string sysop;
   std::string phone;  // as written

@@ -11,7 +11,8 @@ namespace {
 
 const std::string HOSTILE_LIST =
     "Zone,2,Z,L,S,-,300\r\n"
-    ",1,Evil\x1B[2J_BBS,Caf\xC3\xA9\x9B" "1m,Sysop\x07,-,300,IBN:host\x1B]0;x\r\n";
+    ",1,Evil\x1B[2J_BBS,Caf\xC3\xA9\x9B"
+    "1m,Sysop\x07,-,300,IBN:host\x1B]0;x\r\n";
 
 TEST(NodeinfoTerminal, ControlBytesOfTheListAreShownAsQuestionMarks) {
   temp_dir dir;

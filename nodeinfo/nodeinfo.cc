@@ -74,7 +74,7 @@ struct options {
   bool json = false;
   bool no_crc = false;
   bool by_sysop = false;
-  std::string_view sysop;             // --sysop TEXT
+  std::string_view sysop;  // --sysop TEXT
   std::vector<const char*> addresses;
 };
 
@@ -200,8 +200,9 @@ int run(const options* opts) {
   for (const char* text : opts->addresses) {
     asked_address a;
     if (!parse_node_query(text, &a.query)) {
-      say(std::string(text) + ": not an address (zone:net/node[.point][@domain], '*' for any "
-                              "net, node or point)");
+      say(std::string(text) +
+          ": not an address (zone:net/node[.point][@domain], '*' for any "
+          "net, node or point)");
       status = EXIT_ERROR;
       continue;
     }

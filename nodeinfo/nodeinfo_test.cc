@@ -123,8 +123,8 @@ TEST(Nodeinfo, JsonLinesInTheOrderAsked) {
 TEST(Nodeinfo, TextBlocksAndTheListsOfAnUnlistedAddress) {
   fixture_dir f;
   write_file(f.dir.file("POINTS.TXT"), "Boss,2:2448/4\r\n,1,Dora_Point,Hamburg_DE,Dora,-,300\r\n");
-  const run_result r = nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "POINTS.TXT",
-                                             "2:2448/4.1", "2:2448/4.2"});
+  const run_result r =
+      nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "POINTS.TXT", "2:2448/4.1", "2:2448/4.2"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
                                  "2:2448/4.1  Point",
@@ -192,8 +192,8 @@ TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
 TEST(Nodeinfo, AZippedEditionIsReadAsMknlxReadsIt) {
   temp_dir dir;
   write_file(dir.file("NODELIST.360"), edition_text(DAY_360, BODY_360));
-  write_file(dir.file("NODELIST.Z02"), packed({{"NODELIST.002", edition_text(DAY_002, BODY_002)}},
-                                              "zip"));
+  write_file(dir.file("NODELIST.Z02"),
+             packed({{"NODELIST.002", edition_text(DAY_002, BODY_002)}}, "zip"));
   run_result r = nodeinfo(dir.path, {"--json", "2:2448/1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_lines(r.out).at(0)["list"], "NODELIST.Z02");
@@ -261,7 +261,7 @@ TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
     // the ones it does not list are not.
     std::vector<std::string> asked(listed.begin(), listed.end());
     const std::vector<std::string> unlisted = {"2:2448/6", "2:2448/200", "5:5/1", "5:50/4",
-                                               "5:52/5", "5:50/65534", "4:4/9", "2:2448/6.1"};
+                                               "5:52/5",   "5:50/65534", "4:4/9", "2:2448/6.1"};
     asked.insert(asked.end(), unlisted.begin(), unlisted.end());
     const run_result checked = run_in(dir.path, NODECHK_PATH, asked);
     for (const std::string& a : listed)

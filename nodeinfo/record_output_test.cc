@@ -42,8 +42,9 @@ TEST(RecordOutput, JsonOfANodeAndOfAPoint) {
             R"("zone":2,"region":null,"net":2448,"node":2,"point":2,"hub":null,)"
             R"("boss":"2:2448/2","list":"NODELIST.360","line":11})");
   const node_record zone = found(list, "2:2/0");
-  EXPECT_NE(record_json(&zone, false).find(R"("region":null,"net":2,"node":0,"point":0,"hub":null,)"),
-            std::string::npos);
+  EXPECT_NE(
+      record_json(&zone, false).find(R"("region":null,"net":2,"node":0,"point":0,"hub":null,)"),
+      std::string::npos);
   const node_record quiet = found(list, "2:2448/2");
   EXPECT_NE(record_json(&quiet, false).find(R"({"protocol":"binkp","host":null,"port":24554})"),
             std::string::npos);
