@@ -289,6 +289,97 @@ constexpr fold_constants FOLD_512 = constants_for(512);
   return crc16_tables(crc16_tables(0, folded, sizeof folded), p, left);
 }
 
+// Wider folding where the CPU multiplies two 128-bit blocks at once
+// (VPCLMULQDQ on 256-bit vectors): eight blocks side by side, 1024 bits
+// apart, 128 bytes a step.  It also stops, when asked, before the first
+// 128 bytes that hold a Ctrl-Z, so that the CRC of a nodelist and the
+// search for its end are one pass over the text.
+constexpr fold_constants FOLD_640 = constants_for(640);
+constexpr fold_constants FOLD_768 = constants_for(768);
+constexpr fold_constants FOLD_896 = constants_for(896);
+constexpr fold_constants FOLD_1024 = constants_for(1024);
+
+constexpr std::size_t WIDE_STEP = 128;
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] __m256i fold_wide(__m256i a, __m256i k) {
+  return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x01),
+                          _mm256_clmulepi64_epi128(a, k, 0x10));
+}
+
+// Byte 0 of each 16 to the top of its 128-bit half.
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] __m256i reversed_halves(__m256i v) {
+  return _mm256_shuffle_epi8(
+      v, _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6,
+                         7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] bool holds_ctrl_z(const __m256i* v) {
+  const __m256i z = _mm256_set1_epi8(CTRL_Z);
+  const __m256i hits =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v[0], z), _mm256_cmpeq_epi8(v[1], z)),
+                      _mm256_or_si256(_mm256_cmpeq_epi8(v[2], z), _mm256_cmpeq_epi8(v[3], z)));
+  return _mm256_testz_si256(hits, hits) == 0;
+}
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] void load_step(const unsigned char* at,
+                                                               __m256i* v) {
+  for (int i = 0; i < 4; ++i)
+    v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
+}
+
+// The CRC, carried on from crc, of the longest run of whole 128-byte steps
+// from p (at most left bytes) that holds no Ctrl-Z when stop_at_ctrl_z;
+// *done is its length, a multiple of 128 (0: crc is returned).
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] std::uint16_t crc16_wide(std::uint16_t crc,
+                                                                         const unsigned char* p,
+                                                                         std::size_t left,
+                                                                         bool stop_at_ctrl_z,
+                                                                         std::size_t* done) {
+  *done = 0;
+  __m256i v[4];
+  if (left < WIDE_STEP)
+    return crc;
+  load_step(p, v);
+  if (stop_at_ctrl_z && holds_ctrl_z(v))
+    return crc;
+  __m256i x[4];
+  for (int i = 0; i < 4; ++i)
+    x[i] = reversed_halves(v[i]);
+  x[0] = _mm256_xor_si256(x[0], _mm256_set_epi64x(0, 0, static_cast<long long>(crc) << 48, 0));
+  std::size_t used = WIDE_STEP;
+  const fold_constants k = FOLD_1024;
+  const __m256i k1024 = _mm256_set_epi64x(k.low_part, k.high_part, k.low_part, k.high_part);
+  while (left - used >= WIDE_STEP) {
+    load_step(p + used, v);
+    if (stop_at_ctrl_z && holds_ctrl_z(v))
+      break;
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm256_xor_si256(fold_wide(x[i], k1024), reversed_halves(v[i]));
+    used += WIDE_STEP;
+  }
+  // The eight blocks into one, each folded by the bits that follow it.
+  const fold_constants by[8] = {FOLD_896, FOLD_768, FOLD_640, FOLD_512,
+                                FOLD_384, FOLD_256, FOLD_128, {}};
+  __m128i r = _mm256_extracti128_si256(x[3], 1);
+  for (int b = 0; b < 7; ++b) {
+    const __m256i& half_of = x[b / 2];
+    const __m128i block =
+        b % 2 == 0 ? _mm256_castsi256_si128(half_of) : _mm256_extracti128_si256(half_of, 1);
+    r = _mm_xor_si128(r, fold(block, fold_by(by[b])));
+  }
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(r));
+  *done = used;
+  return crc16_tables(0, folded, sizeof folded);
+}
+
+bool wide_clmul_available() {
+  static const bool available =
+      __builtin_cpu_supports("vpclmulqdq") != 0 && __builtin_cpu_supports("avx2") != 0 &&
+      __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  return available;
+}
+
 bool clmul_available() {
   static const bool available =
       __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
@@ -302,18 +393,46 @@ bool clmul_available() {
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wide(crc, p, bytes.size(), false, &done);
+    p += done;
+    bytes.remove_prefix(done);
+  }
   if (bytes.size() >= 128 && clmul_available())
     return crc16_clmul(crc, p, bytes.size());
 #endif
   return crc16_tables(crc, p, bytes.size());
 }
 
+namespace {
+
+// The CRC carried on over bytes up to the first Ctrl-Z, or all of them;
+// *ended when there is one.  Where the CPU folds 256 bits at once, the
+// search for the Ctrl-Z is part of the folding.
+std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, bool* ended) {
+#if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wide(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true,
+                     &done);
+    bytes.remove_prefix(done);
+  }
+#endif
+  const std::size_t end = bytes.find(CTRL_Z);
+  *ended = end != std::string_view::npos;
+  return crc16_update(crc, bytes.substr(0, end));
+}
+
+}  // namespace
+
 std::uint16_t nodelist_crc(std::string_view text) {
   const std::size_t newline = text.find('\n');
   if (newline == std::string_view::npos)
     return 0;
   text.remove_prefix(newline + 1);
-  return crc16_update(0, before_ctrl_z(text));
+  bool ended = false;
+  return crc16_up_to_ctrl_z(0, text, &ended);
 }
 
 std::uint16_t nodelist_crc(const text_pieces& text) {
@@ -327,9 +446,9 @@ std::uint16_t nodelist_crc(const text_pieces& text) {
       piece.remove_prefix(newline + 1);
       past_first_line = true;
     }
-    const std::size_t end = piece.find(CTRL_Z);
-    crc = crc16_update(crc, piece.substr(0, end));
-    if (end != std::string_view::npos)
+    bool ended = false;
+    crc = crc16_up_to_ctrl_z(crc, piece, &ended);
+    if (ended)
       break;
   }
   return crc;
