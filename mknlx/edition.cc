@@ -436,20 +436,25 @@ std::uint16_t nodelist_crc(std::string_view text) {
 }
 
 std::uint16_t nodelist_crc(const text_pieces& text) {
-  std::uint16_t crc = 0;
-  bool past_first_line = false;
+  nodelist_crc_pass pass;
   for (std::string_view piece : text) {
-    if (!past_first_line) {
-      const std::size_t newline = piece.find('\n');
-      if (newline == std::string_view::npos)
-        continue;
-      piece.remove_prefix(newline + 1);
-      past_first_line = true;
-    }
-    bool ended = false;
-    crc = crc16_up_to_ctrl_z(crc, piece, &ended);
-    if (ended)
+    add_to_nodelist_crc(&pass, piece);
+    if (pass.ended)
       break;
   }
-  return crc;
+  return pass.crc;
+}
+
+void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece) {
+  if (pass->ended)
+    return;
+  if (!pass->past_first_line) {
+    const std::size_t newline = piece.find('\n');
+    pass->first_line += piece.substr(0, newline);
+    if (newline == std::string_view::npos)
+      return;
+    piece.remove_prefix(newline + 1);
+    pass->past_first_line = true;
+  }
+  pass->crc = crc16_up_to_ctrl_z(pass->crc, piece, &pass->ended);
 }

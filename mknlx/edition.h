@@ -45,6 +45,18 @@ bool published_after(const edition_header* a, const edition_header* b);
 std::uint16_t nodelist_crc(std::string_view text);
 std::uint16_t nodelist_crc(const text_pieces& text);
 
+// The same CRC taken piece by piece, as the pieces of a text come in (a
+// file read block by block), with the first line kept for its header.
+struct nodelist_crc_pass {
+  std::string first_line;  // its bytes so far, up to its LF
+  bool past_first_line = false;
+  bool ended = false;  // a Ctrl-Z was met: nothing after it counts
+  std::uint16_t crc = 0;
+};
+
+// Takes the next piece of the text into the pass.
+void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece);
+
 // The same CRC over any bytes, carried on from crc.
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);
 

@@ -251,7 +251,17 @@ bool next_line(nodelist_reader* reader, std::string_view* line) {
       }
       return true;
     }
-    if (reader->ended || reader->next_piece == reader->pieces->size()) {
+    std::string_view piece;
+    bool have_piece = false;
+    if (!reader->ended) {
+      if (reader->next_piece < reader->pieces->size()) {
+        piece = (*reader->pieces)[reader->next_piece++];
+        have_piece = true;
+      } else if (reader->more != nullptr) {
+        have_piece = reader->more(reader->source, &piece);
+      }
+    }
+    if (!have_piece) {
       reader->ended = true;
       if (reader->partial.empty())
         return false;
@@ -261,7 +271,6 @@ bool next_line(nodelist_reader* reader, std::string_view* line) {
       return true;
     }
     // A Ctrl-Z byte ends the file, as DOS text files do.
-    std::string_view piece = (*reader->pieces)[reader->next_piece++];
     const std::size_t ctrl_z = piece.find(CTRL_Z);
     if (ctrl_z != std::string_view::npos) {
       piece = piece.substr(0, ctrl_z);
@@ -373,10 +382,14 @@ std::string_view entry_number_field(std::string_view text) {
 void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
                            const std::vector<std::string_view>* pieces) {
   std::vector<skipped_line>* skipped = reader->skipped;
+  bool (*more)(void*, std::string_view*) = reader->more;
+  void* source = reader->source;
   *reader = nodelist_reader{};
   reader->file_name = file_name;
   reader->pieces = pieces;
   reader->skipped = skipped;
+  reader->more = more;
+  reader->source = source;
 }
 
 bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry) {
@@ -393,14 +406,31 @@ bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry) {
 
 void skip_ordinary_lines(nodelist_reader* reader) {
   const std::string_view rest = reader->rest;
-  if (!reader->partial.empty() || rest.empty() || rest.front() != ',')
+  if (!reader->partial.empty() || rest.size() < 2 || rest.front() != ',')
     return;
   unsigned long newlines = 0;
   const std::size_t end = find_line_end(rest.data(), rest.size(), &newlines);
-  if (end == NOT_FOUND || newlines == 0)
-    return;
-  // The start of the line that ends at end: after the line feed before it.
-  const std::size_t start = rest.rfind('\n', end - 1) + 1;
+  // The line to stop at: the one that ends at end (the last ordinary line
+  // before another kind), or, when the piece holds only ordinary lines,
+  // the last line that begins in it (the one its last line feed ends, when
+  // the piece ends with one: the line after it is not known yet).
+  std::size_t start = 0;
+  if (end != NOT_FOUND) {
+    if (newlines == 0)
+      return;
+    start = rest.rfind('\n', end - 1) + 1;
+  } else if (rest.back() == '\n') {
+    const std::size_t before = rest.rfind('\n', rest.size() - 2);
+    if (before == std::string_view::npos)
+      return;
+    start = before + 1;
+  } else {
+    const std::size_t last = rest.rfind('\n');
+    if (last == std::string_view::npos)
+      return;
+    start = last + 1;
+  }
+  // Every line feed before start has been counted.
   reader->line += newlines;
   reader->rest.remove_prefix(start);
 }

@@ -75,6 +75,11 @@ struct nodelist_reader {
   std::string_view file_name;  // for the messages of refused lines
   const std::vector<std::string_view>* pieces = nullptr;
   std::size_t next_piece = 0;
+  // Where the pieces after those come from, for a text read block by
+  // block: sets *piece to the next one and returns true, or false at the
+  // end.  A piece stays valid until the next call.
+  bool (*more)(void* source, std::string_view* piece) = nullptr;
+  void* source = nullptr;
   std::string_view rest;  // what is left of the current piece, up to a Ctrl-Z
   bool ended = false;     // a Ctrl-Z ended the file
   std::string partial;    // a line that runs on into the next piece
@@ -91,7 +96,8 @@ struct nodelist_reader {
   unsigned long dropped = 0;
 };
 
-// Sets the reader to the start of the text; pieces must outlive it.
+// Sets the reader to the start of the text; pieces must outlive it.  The
+// reader's skipped, more and source are kept.
 void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
                            const std::vector<std::string_view>* pieces);
 

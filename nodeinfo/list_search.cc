@@ -184,6 +184,13 @@ bool ordinary_lines_wanted(const walk* w, const nodelist_reader* reader) {
 
 void search_list(std::string_view list_name, const std::vector<std::string_view>* text,
                  const search_request* request, search_results* results) {
+  nodelist_reader reader;
+  start_nodelist_reader(&reader, list_name, text);
+  search_entries(list_name, &reader, request, results);
+}
+
+void search_entries(std::string_view list_name, nodelist_reader* reader,
+                    const search_request* request, search_results* results) {
   results->answers.resize(request->queries.size());
   walk w;
   w.list_name = list_name;
@@ -195,10 +202,8 @@ void search_list(std::string_view list_name, const std::vector<std::string_view>
   if (!request->by_sysop && w.open.empty())
     return;
 
-  nodelist_reader reader;
-  start_nodelist_reader(&reader, list_name, text);
   nodelist_entry entry;
-  while (next_nodelist_entry(&reader, &entry)) {
+  while (next_nodelist_entry(reader, &entry)) {
     switch (entry.role) {
       case entry_role::refused:
         w.parent = node_ref{};
@@ -214,7 +219,7 @@ void search_list(std::string_view list_name, const std::vector<std::string_view>
       continue;
     if (w.open.empty())
       return;
-    if (!ordinary_lines_wanted(&w, &reader))
-      skip_ordinary_lines(&reader);
+    if (!ordinary_lines_wanted(&w, reader))
+      skip_ordinary_lines(reader);
   }
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mknlx/nodelist_reader.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/node_record.h"
 
@@ -39,9 +40,15 @@ struct search_results {
   std::vector<node_record> sysop_matches;
 };
 
-// Searches one list (its text in pieces, as loaded) for what is asked and
-// still open, and adds what it finds to *results (sized by the first
-// call).  list_name is what the records name as their list.
+// Searches one list for what is asked and still open, reading its entries
+// with *reader (started on the list), and adds what it finds to *results
+// (sized by the first call).  list_name is what the records name as their
+// list.  The reader may stop before the end of the list once every
+// address asked is answered.
+void search_entries(std::string_view list_name, nodelist_reader* reader,
+                    const search_request* request, search_results* results);
+
+// The same for a list whose text is in memory, in pieces.
 void search_list(std::string_view list_name, const std::vector<std::string_view>* text,
                  const search_request* request, search_results* results);
 

@@ -190,12 +190,10 @@ TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
   EXPECT_EQ(found, (std::vector<std::string>{"2:2448/1", "2:2448/1.1", "2:2448/1.2"}));
 }
 
-// A list of many nets: every node found by its own address (the search
-// passes over the nets nobody asks about) is the one a pattern over the
-// whole zone finds (the search reads every line).
-TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
+// A list of many nets, with comments, Hub lines, both point forms and a
+// last line without its line end; *asked gets every node and a few points.
+std::string many_nets(std::vector<std::string>* asked) {
   std::string list = ";A generated list\r\nZone,1,Z,L,S,-Unpublished-,300\r\n";
-  std::vector<std::string> asked;
   for (int net = 1; net <= 40; ++net) {
     list += (net % 7 == 0 ? "Region," : "Host,") + std::to_string(net) + ",N,L,S,-,300\r\n";
     if (net % 5 == 0)
@@ -205,26 +203,81 @@ TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
               "_" + std::to_string(node) + ",L,S,-,300\r\n";
       if (node == 12 && net % 3 == 0)
         list += "Point,4,P,L,S,-,300\r\n";
-      asked.push_back("1:" + std::to_string(net) + "/" + std::to_string(node));
+      asked->push_back("1:" + std::to_string(net) + "/" + std::to_string(node));
     }
     if (net % 4 == 0)
       list += "Boss,1:" + std::to_string(net) + "/3\r\n,1,BP,L,S,-,300\r\n,2,BP,L,S,-,300\r\n";
   }
   list += ",31,Last,L,S,-,300";  // a point of 1:40/3, without a line end
-  asked.push_back("1:40/3.31");
-  asked.push_back("1:36/12.4");
-  asked.push_back("1:36/3.2");
-  asked.push_back("1:*/*.*");
-  const searched s = search({list}, asked);
-  const std::vector<node_record>& all = s.results.answers.back();
-  for (std::size_t i = 0; i + 1 < asked.size(); ++i) {
-    ASSERT_EQ(s.results.answers[i].size(), 1U) << asked[i];
-    const node_record& r = s.results.answers[i].front();
+  asked->push_back("1:40/3.31");
+  asked->push_back("1:36/12.4");
+  asked->push_back("1:36/3.2");
+  return list;
+}
+
+// A list of many nets: a node or point found by its own address alone (the
+// search passes over every net but its own) is the one a pattern over the
+// whole zone finds (the search reads every line).
+TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
+  std::vector<std::string> asked;
+  const std::string list = many_nets(&asked);
+  const searched all = search({list}, {"1:*/*.*"});
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 7 : 1) {
+    const searched s = search({list}, {asked[i]});
+    ASSERT_EQ(s.results.answers[0].size(), 1U) << asked[i];
+    const node_record& r = s.results.answers[0].front();
     std::size_t at = 0;
-    while (at < all.size() && all[at].address != r.address)
+    while (at < all.results.answers[0].size() && all.results.answers[0][at].address != r.address)
       ++at;
-    ASSERT_LT(at, all.size()) << asked[i];
-    EXPECT_EQ(record_json(&r, false), record_json(&all[at], false));
+    ASSERT_LT(at, all.results.answers[0].size()) << asked[i];
+    EXPECT_EQ(record_json(&r, false), record_json(&all.results.answers[0][at], false));
+  }
+}
+
+// Pieces of every size from 1 to 300 bytes, handed out one at a time.
+struct small_pieces {
+  std::string_view text;
+  std::size_t size = 0;
+};
+
+bool next_small_piece(void* source, std::string_view* piece) {
+  auto* p = static_cast<small_pieces*>(source);
+  if (p->text.empty())
+    return false;
+  p->size = p->size % 300 + 1;
+  *piece = p->text.substr(0, p->size);
+  p->text.remove_prefix(piece->size());
+  return true;
+}
+
+// A list read block by block (as nodeinfo reads a file) gives what the
+// whole text gives, whatever the lines that run on from block to block,
+// for addresses asked alone (the search passes over the other nets).
+TEST(ListSearch, AListInBlocksGivesWhatTheWholeTextGives) {
+  std::vector<std::string> asked;
+  const std::string list = many_nets(&asked);
+  const std::vector<std::string_view> whole_text = {list};
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13 : 1) {
+    search_request request;
+    node_query q;
+    ASSERT_TRUE(parse_node_query(asked[i], &q));
+    request.queries.push_back(q);
+    search_results whole;
+    search_list("LIST", &whole_text, &request, &whole);
+    ASSERT_EQ(whole.answers[0].size(), 1U) << asked[i];
+    for (std::size_t first : {0, 17, 123}) {
+      small_pieces pieces{list, first};
+      const std::vector<std::string_view> none;
+      nodelist_reader reader;
+      reader.more = next_small_piece;
+      reader.source = &pieces;
+      start_nodelist_reader(&reader, "LIST", &none);
+      search_results blocks;
+      search_entries("LIST", &reader, &request, &blocks);
+      ASSERT_EQ(blocks.answers[0].size(), 1U) << asked[i] << " " << first;
+      EXPECT_EQ(record_json(&blocks.answers[0][0], false), record_json(&whole.answers[0][0], false))
+          << asked[i];
+    }
   }
 }
 

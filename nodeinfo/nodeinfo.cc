@@ -21,7 +21,6 @@
 // a search found nothing, 1 an error (a bad address, a list missing or
 // unreadable, a CRC that fails).
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/update.h"
+#include "nodeinfo/list_feed.h"
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/record_output.h"
@@ -147,19 +147,6 @@ command parse_args(int argc, char** argv, options* opts) {
 
 // --- lists -------------------------------------------------------------------
 
-// Loads a LIST as mknlx takes it, but as it is: a base name gives its
-// newest edition, with no nodediff applied and no file written.
-bool load_list(const char* list, bool no_crc, list_source* source, std::string* error) {
-  list_policy policy;
-  policy.no_crc = no_crc;
-  policy.apply_diffs = false;
-  std::vector<std::string> notes;
-  const bool loaded = load_one_list(list, &policy, source, &notes, error);
-  for (const std::string& note : notes)
-    say(note);
-  return loaded;
-}
-
 // --- answers -------------------------------------------------------------------
 
 // One address of the command line, read.
@@ -216,23 +203,33 @@ int run(const options* opts) {
   std::vector<const char*> list_names = opts->lists;
   if (list_names.empty())
     list_names.push_back(DEFAULT_BASE);
-  std::deque<list_source> lists;
+  // Each list is read once for everything asked; nothing is answered
+  // unless every list could be read and passed its CRC.
+  search_results results;
+  std::string all_lists;
   std::string error;
   for (const char* name : list_names) {
-    lists.emplace_back();
-    if (!load_list(name, opts->no_crc, &lists.back(), &error)) {
+    list_feed feed;
+    std::vector<std::string> notes;
+    const bool opened = open_list_feed(name, opts->no_crc, &feed, &notes, &error);
+    for (const std::string& note : notes)
+      say(note);
+    if (!opened) {
       say(error);
       return EXIT_ERROR;
     }
+    nodelist_reader reader;
+    reader.more = next_list_block;
+    reader.source = &feed;
+    start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
+    search_entries(feed.name, &reader, &request, &results);
+    if (!finish_list_feed(&feed, &error)) {
+      say(error);
+      return EXIT_ERROR;
+    }
+    all_lists += (all_lists.empty() ? "" : ", ") + feed.name;
   }
 
-  search_results results;
-  for (const list_source& list : lists)
-    search_list(list.name, &list.text, &request, &results);
-
-  std::string all_lists;
-  for (const list_source& list : lists)
-    all_lists += (all_lists.empty() ? "" : ", ") + list.name;
   ascii_json = opts->json && stream_is_terminal(stdout);
   bool first_block = true;
   bool some_not_found = false;
