@@ -373,6 +373,95 @@ constexpr std::size_t WIDE_STEP = 128;
   return crc16_tables(0, folded, sizeof folded);
 }
 
+// The same with 512-bit vectors (AVX-512 with VPCLMULQDQ): sixteen blocks
+// side by side, 2048 bits apart, 256 bytes a step.
+constexpr std::size_t WIDER_STEP = 256;
+
+// x^(128 * (15 - b)) for block b of the sixteen, and x^2048 for a step.
+constexpr std::array<fold_constants, 16> make_wider_reduction() {
+  std::array<fold_constants, 16> by{};
+  for (unsigned b = 0; b < 15; ++b)
+    by[b] = constants_for(128 * (15 - b));
+  return by;
+}
+constexpr std::array<fold_constants, 16> WIDER_REDUCTION = make_wider_reduction();
+constexpr fold_constants FOLD_2048 = constants_for(2048);
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] __m512i fold_wider(__m512i a,
+                                                                               __m512i k) {
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, k, 0x01),
+                          _mm512_clmulepi64_epi128(a, k, 0x10));
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] __m512i reversed_quarters(__m512i v) {
+  // Byte i of each 16 from byte 15 - i, as reversed() does.
+  constexpr long long LOW = 0x08090A0B0C0D0E0F;
+  constexpr long long HIGH = 0x0001020304050607;
+  return _mm512_shuffle_epi8(v, _mm512_set_epi64(HIGH, LOW, HIGH, LOW, HIGH, LOW, HIGH, LOW));
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] bool step_holds_ctrl_z(
+    const __m512i* v) {
+  const __m512i z = _mm512_set1_epi8(CTRL_Z);
+  return (_mm512_cmpeq_epi8_mask(v[0], z) | _mm512_cmpeq_epi8_mask(v[1], z) |
+          _mm512_cmpeq_epi8_mask(v[2], z) | _mm512_cmpeq_epi8_mask(v[3], z)) != 0;
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] void load_wider_step(
+    const unsigned char* at, __m512i* v) {
+  for (int i = 0; i < 4; ++i)
+    v[i] = _mm512_loadu_si512(at + 64 * i);
+}
+
+// As crc16_wide, in steps of 256 bytes.
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] std::uint16_t crc16_wider(
+    std::uint16_t crc, const unsigned char* p, std::size_t left, bool stop_at_ctrl_z,
+    std::size_t* done) {
+  *done = 0;
+  __m512i v[4];
+  if (left < WIDER_STEP)
+    return crc;
+  load_wider_step(p, v);
+  if (stop_at_ctrl_z && step_holds_ctrl_z(v))
+    return crc;
+  __m512i x[4];
+  for (int i = 0; i < 4; ++i)
+    x[i] = reversed_quarters(v[i]);
+  x[0] = _mm512_xor_si512(x[0],
+                          _mm512_set_epi64(0, 0, 0, 0, 0, 0, static_cast<long long>(crc) << 48, 0));
+  std::size_t used = WIDER_STEP;
+  const __m512i k2048 = _mm512_set_epi64(
+      FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part,
+      FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part);
+  while (left - used >= WIDER_STEP) {
+    load_wider_step(p + used, v);
+    if (stop_at_ctrl_z && step_holds_ctrl_z(v))
+      break;
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm512_xor_si512(fold_wider(x[i], k2048), reversed_quarters(v[i]));
+    used += WIDER_STEP;
+  }
+  // The sixteen blocks into one, each folded by the bits that follow it.
+  alignas(64) __m128i blocks[16];
+  for (int i = 0; i < 4; ++i)
+    _mm512_store_si512(&blocks[4 * i], x[i]);
+  __m128i r = blocks[15];
+  for (int b = 0; b < 15; ++b)
+    r = _mm_xor_si128(r, fold(blocks[b], fold_by(WIDER_REDUCTION[static_cast<std::size_t>(b)])));
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(r));
+  *done = used;
+  return crc16_tables(0, folded, sizeof folded);
+}
+
+bool wider_clmul_available() {
+  static const bool available =
+      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+      __builtin_cpu_supports("vpclmulqdq") != 0 && __builtin_cpu_supports("pclmul") != 0 &&
+      __builtin_cpu_supports("ssse3") != 0;
+  return available;
+}
+
 bool wide_clmul_available() {
   static const bool available =
       __builtin_cpu_supports("vpclmulqdq") != 0 && __builtin_cpu_supports("avx2") != 0 &&
@@ -393,6 +482,12 @@ bool clmul_available() {
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDER_STEP && wider_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wider(crc, p, bytes.size(), false, &done);
+    p += done;
+    bytes.remove_prefix(done);
+  }
   if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
     std::size_t done = 0;
     crc = crc16_wide(crc, p, bytes.size(), false, &done);
@@ -412,6 +507,12 @@ namespace {
 // search for the Ctrl-Z is part of the folding.
 std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, bool* ended) {
 #if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDER_STEP && wider_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wider(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true,
+                      &done);
+    bytes.remove_prefix(done);
+  }
   if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
     std::size_t done = 0;
     crc = crc16_wide(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true,

@@ -346,6 +346,35 @@ std::size_t find_line_end_sse2(const char* text, std::size_t n, unsigned long* n
   return find_line_end_scalar(text, n, i, newlines);
 }
 
+[[gnu::target("avx512f,avx512bw,popcnt,bmi")]] std::size_t find_line_end_avx512(
+    const char* text, std::size_t n, unsigned long* newlines) {
+  const __m512i nl = _mm512_set1_epi8('\n');
+  const __m512i comma = _mm512_set1_epi8(',');
+  std::size_t i = 0;
+  unsigned long count = 0;
+  for (; i + 65 <= n; i += 64) {
+    const std::uint64_t ends = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + i), nl);
+    const std::uint64_t commas = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(text + i + 1), comma);
+    const std::uint64_t hits = ends & ~commas;
+    if (hits != 0) {
+      const int at = std::countr_zero(hits);
+      count += static_cast<unsigned long>(std::popcount(ends & ((std::uint64_t{1} << at) - 1)));
+      *newlines += count;
+      return i + static_cast<std::size_t>(at);
+    }
+    count += static_cast<unsigned long>(std::popcount(ends));
+  }
+  *newlines += count;
+  return find_line_end_scalar(text, n, i, newlines);
+}
+
+bool avx512_available() {
+  static const bool available =
+      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+      __builtin_cpu_supports("popcnt") != 0 && __builtin_cpu_supports("bmi") != 0;
+  return available;
+}
+
 bool avx2_available() {
   static const bool available = __builtin_cpu_supports("avx2") != 0 &&
                                 __builtin_cpu_supports("popcnt") != 0 &&
@@ -357,6 +386,8 @@ bool avx2_available() {
 
 std::size_t find_line_end(const char* text, std::size_t n, unsigned long* newlines) {
 #if defined(__SSE2__)
+  if (avx512_available())
+    return find_line_end_avx512(text, n, newlines);
   if (avx2_available())
     return find_line_end_avx2(text, n, newlines);
   return find_line_end_sse2(text, n, newlines);
