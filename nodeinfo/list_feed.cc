@@ -50,8 +50,8 @@ bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::strin
 
 }  // namespace
 
-bool open_list_feed(const char* list, bool no_crc, list_feed* feed,
-                    std::vector<std::string>* notes, std::string* error) {
+bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<std::string>* notes,
+                    std::string* error) {
   feed->name = list;
   if (kind_of_path(list) == path_kind::regular) {
     bool packed = false;

@@ -45,8 +45,8 @@ struct list_feed {
 // Opens LIST as mknlx takes it (no nodediff applied); notes as mknlx
 // gives them.  False, with *error set, when it cannot be had (a loaded
 // list whose CRC fails among them, unless no_crc).
-bool open_list_feed(const char* list, bool no_crc, list_feed* feed,
-                    std::vector<std::string>* notes, std::string* error);
+bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<std::string>* notes,
+                    std::string* error);
 
 // The next block of the list, for nodelist_reader::more (source is the
 // feed); false at its end or when it cannot be read further.
