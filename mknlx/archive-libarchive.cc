@@ -11,19 +11,32 @@
 #include <archive_entry.h>
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 
 #include "host/shared_library.h"
 
 namespace {
 
+// The archive formats read, but none that is itself text: mtree would
+// take a compressed nodelist whose first line is "Zone,1" for a file list
+// of its own ("Can't parse line 1").
+constexpr const char* FORMAT_READERS[] = {
+    "archive_read_support_format_7zip",    "archive_read_support_format_ar",
+    "archive_read_support_format_cab",     "archive_read_support_format_cpio",
+    "archive_read_support_format_iso9660", "archive_read_support_format_lha",
+    "archive_read_support_format_rar",     "archive_read_support_format_rar5",
+    "archive_read_support_format_tar",     "archive_read_support_format_xar",
+    "archive_read_support_format_zip",
+};
+
 // The functions of libarchive that unpacking calls.
 struct libarchive_calls {
+  decltype(&archive_read_support_format_zip) support_format[std::size(FORMAT_READERS)];
   decltype(&archive_read_new) read_new;
   decltype(&archive_read_free) read_free;
   decltype(&archive_error_string) error_string;
   decltype(&archive_read_support_filter_all) support_filter_all;
-  decltype(&archive_read_support_format_all) support_format_all;
   decltype(&archive_read_support_format_raw) support_format_raw;
   decltype(&archive_read_open_memory) open_memory;
   decltype(&archive_read_next_header) next_header;
@@ -64,7 +77,8 @@ const libarchive_calls* libarchive(std::string* error) {
   take_function(library, "archive_read_free", &calls.read_free, &missing);
   take_function(library, "archive_error_string", &calls.error_string, &missing);
   take_function(library, "archive_read_support_filter_all", &calls.support_filter_all, &missing);
-  take_function(library, "archive_read_support_format_all", &calls.support_format_all, &missing);
+  for (std::size_t i = 0; i < std::size(FORMAT_READERS); ++i)
+    take_function(library, FORMAT_READERS[i], &calls.support_format[i], &missing);
   take_function(library, "archive_read_support_format_raw", &calls.support_format_raw, &missing);
   take_function(library, "archive_read_open_memory", &calls.open_memory, &missing);
   take_function(library, "archive_read_next_header", &calls.next_header, &missing);
@@ -102,7 +116,8 @@ unpack_result unpack_archive(std::string_view name, std::string* bytes, std::str
   }
   const std::unique_ptr<archive, archive_closer> a(la->read_new(), archive_closer{la});
   la->support_filter_all(a.get());
-  la->support_format_all(a.get());
+  for (const auto support : la->support_format)
+    support(a.get());
   la->support_format_raw(a.get());  // a compressed file of no archive format
   if (la->open_memory(a.get(), bytes->data(), bytes->size()) != ARCHIVE_OK) {
     *error = std::string(name) + ": cannot read the archive: " + reason(la, a.get());

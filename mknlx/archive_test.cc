@@ -26,6 +26,18 @@ TEST(UnpackList, ZipGzipAnd7zHoldingOneNodelist) {
   }
 }
 
+// A compressed list whose first line is an entry, not a comment: no
+// text format of libarchive's (mtree) takes it for a file list.
+TEST(UnpackList, ACompressedListThatStartsWithAnEntry) {
+  for (const std::string& list : {std::string("Zone,1\r\n,2,Node\r\n"), std::string("Zone,1\r\n"),
+                                  std::string("Host,2 size=3\r\n")}) {
+    std::string data = packed({{"data", list}}, "gzip");
+    std::string error;
+    EXPECT_EQ(unpack_list("list.gz", &data, &error), unpack_result::unpacked) << error;
+    EXPECT_EQ(data, list);
+  }
+}
+
 TEST(UnpackList, TextStaysAsItIs) {
   for (const std::string& text : {LIST, std::string("\x1A"), std::string(""),
                                   std::string("\xFF\xFF\x01\x00", 4), std::string("PK")}) {

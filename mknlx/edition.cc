@@ -76,6 +76,8 @@ bool read_date(std::string_view s, edition_header* h) {
   if (day < 1 || day > MONTH_DAYS[month - 1] || (month == 2 && day == 29 && !is_leap_year(year)))
     return false;
   h->year = year;
+  h->month = month;
+  h->day = day;
   h->day_of_year = DAYS_BEFORE_MONTH[month - 1] + day + (month > 2 && is_leap_year(year) ? 1 : 0);
   h->dated = true;
   return true;
@@ -85,19 +87,36 @@ bool read_date(std::string_view s, edition_header* h) {
 // to 65535, and nothing else up to the end of the line.  Anything else
 // after "Day number nnn :" is a malformed CRC; a line without that form
 // (a colon in a comment's clock time, say) carries none.
+// True when the line ends in " : digits" (the colon after a blank, so
+// that a clock time such as "12:30" is no CRC field).
+bool ends_in_colon_number(std::string_view line) {
+  std::string_view s = trim_trailing_blanks(line);
+  const std::size_t digits_at = s.find_last_not_of("0123456789");
+  if (digits_at == std::string_view::npos || digits_at + 1 == s.size())
+    return false;
+  s = trim_trailing_blanks(s.substr(0, digits_at + 1));
+  return s.size() >= 2 && s.back() == ':' && is_blank(s[s.size() - 2]);
+}
+
 void read_crc(std::string_view line, edition_header* h) {
   constexpr std::string_view DAY_NUMBER = "Day number";
   const std::size_t at = find_ignoring_case(line, DAY_NUMBER);
-  if (at == std::string_view::npos)
+  if (at == std::string_view::npos) {
+    h->crc_unreadable = ends_in_colon_number(line);
     return;
+  }
   std::string_view s = line.substr(at + DAY_NUMBER.size());
   skip_blanks(&s);
   int day = 0;
-  if (!take_number(&s, 3, &day))
+  if (!take_number(&s, 3, &day)) {
+    h->crc_unreadable = true;
     return;
+  }
   skip_blanks(&s);
-  if (s.empty() || s.front() != ':')
+  if (s.empty() || s.front() != ':') {
+    h->crc_unreadable = true;
     return;
+  }
   s.remove_prefix(1);
   skip_blanks(&s);
   s = trim_trailing_blanks(s);
@@ -138,6 +157,7 @@ constexpr crc_tables CRC_TABLES = make_crc_tables();
 }  // namespace
 
 std::string_view first_line(std::string_view text) {
+  text = without_bom(text);
   std::string_view line = text.substr(0, text.find('\n'));
   while (!line.empty() && line.back() == '\r')
     line.remove_suffix(1);
@@ -179,6 +199,17 @@ edition_header read_edition_header(std::string_view line) {
 
 bool published_after(const edition_header* a, const edition_header* b) {
   return a->year != b->year ? a->year > b->year : a->day_of_year > b->day_of_year;
+}
+
+std::string edition_named(std::string_view name, const edition_header* h) {
+  return h->dated ? std::string(name) + " of " + publication_date(h) : std::string(name);
+}
+
+std::string publication_date(const edition_header* h) {
+  if (!h->dated)
+    return "";
+  return std::string(MONTHS[h->month - 1]) + " " + std::to_string(h->day) + ", " +
+         std::to_string(h->year);
 }
 
 namespace {

@@ -23,14 +23,21 @@ using text_pieces = std::vector<std::string_view>;
 struct edition_header {
   bool dated = false;          // a publication date was read
   int year = 0;                // of the publication date
+  int month = 0;               // 1 to 12
+  int day = 0;                 // 1 to 31
   int day_of_year = 0;         // 1 to 366, of the publication date
   int day_number = 0;          // "Day number nnn", or day_of_year when the line has none
   bool has_crc = false;        // the line ends in "Day number nnn : ddddd"
   std::uint16_t crc = 0;       // that number
   bool crc_malformed = false;  // "Day number nnn :" followed by no number 0-65535
+  // The line is in the distribution form (it names a Day number, or ends
+  // in " : digits") but its CRC cannot be read: a day number of four
+  // digits or none, no ":" after it.  Such a list's CRC is not checked.
+  bool crc_unreadable = false;
 };
 
-// The first line of a text, without its line end (LF, CR LF, CR CR LF).
+// The first line of a text, without its line end (LF, CR LF, CR CR LF) and
+// without a UTF-8 byte-order mark before it.
 std::string_view first_line(std::string_view text);
 std::string first_line(const text_pieces& text);
 
@@ -39,6 +46,14 @@ edition_header read_edition_header(std::string_view line);
 
 // True when a was published after b; both must be dated.
 bool published_after(const edition_header* a, const edition_header* b);
+
+// The publication date as messages give it: "January 2, 2026"; "" when
+// the header is not dated.
+std::string publication_date(const edition_header* h);
+
+// An edition as messages name it: "NODELIST.002 of January 2, 2026", or
+// the name alone when the header is not dated.
+std::string edition_named(std::string_view name, const edition_header* h);
 
 // CRC-16 (polynomial 0x1021, initial value 0) of every byte from the start
 // of the second line up to the end-of-file byte (Ctrl-Z) or the end.

@@ -107,6 +107,25 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
       {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, false, 0},
       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9, false,
        0},
+      // Leap years: 2000 is one (divisible by 400), 2100 is none.
+      {";A FidoNet Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 7", true, 2000, 60,
+       60, true, 7},
+      {";A FidoNet Nodelist for Friday, December 31, 2000 -- Day number 366 : 7", true, 2000, 366,
+       366, true, 7},
+      {";A FidoNet Nodelist for Monday, February 29, 2100 -- Day number 060 : 7", false, 0, 0, 0,
+       true, 7},
+      {";A FidoNet Nodelist for Monday, March 1, 2100 -- Day number 060 : 7", true, 2100, 60, 60,
+       true, 7},
+      // Day number 000 is none: the day of the year stands in for it.
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 000 : 5", true, 2026, 9, 9,
+       true, 5},
+      // Editions of day 100 and up.
+      {";A FidoNet Nodelist for Friday, April 10, 2026 -- Day number 100 : 5", true, 2026, 100, 100,
+       true, 5},
+      // A byte-order mark is no part of the line: first_line drops it.
+      {first_line("\xEF\xBB\xBF;A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 "
+                  ": 22045\r\n"),
+       true, 2026, 2, 2, true, 22045},
       // No date that can be read.
       {";A FidoNet Nodelist for Someday, Smarch 9, 2026 -- Day number 9 : 123", false, 0, 0, 0,
        true, 123},
@@ -155,6 +174,42 @@ TEST(EditionHeader, MalformedCrcField) {
   EXPECT_EQ(trailing.crc, 123);
 }
 
+// A first line in the distribution form whose CRC cannot be read: not
+// checked, and said so.  Lines of other forms carry no CRC to read.
+TEST(EditionHeader, CrcThatCannotBeRead) {
+  struct unreadable_case {
+    std::string_view line;
+    bool unreadable;
+  };
+  const unreadable_case cases[] = {
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 0009 : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 ; 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 :12345  ", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12345", false},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 99999", false},
+      {"; Net 102 segment, updated 2026-01-02 12:30", false},
+      {";A private list", false},
+      {";A private list : ", false},
+      {"", false},
+  };
+  for (const unreadable_case& c : cases)
+    EXPECT_EQ(read_edition_header(c.line).crc_unreadable, c.unreadable) << c.line;
+}
+
+TEST(EditionHeader, PublicationDateInMessages) {
+  const edition_header h =
+      read_edition_header(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 1");
+  EXPECT_EQ(publication_date(&h), "January 2, 2026");
+  const edition_header leap =
+      read_edition_header(";A Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 1");
+  EXPECT_EQ(publication_date(&leap), "February 29, 2000");
+  const edition_header none = read_edition_header(";A private list");
+  EXPECT_EQ(publication_date(&none), "");
+}
+
 TEST(EditionHeader, DayTwoOf2026IsNewerThanDay360Of2025) {
   const edition_header day_360 = read_edition_header(
       ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360 : 1");
@@ -172,6 +227,8 @@ TEST(FirstLine, WithoutItsLineEnd) {
   EXPECT_EQ(first_line(";A one\n"), ";A one");
   EXPECT_EQ(first_line(";A one"), ";A one");
   EXPECT_EQ(first_line(""), "");
+  EXPECT_EQ(first_line("\xEF\xBB\xBF;A one\r\n"), ";A one");
+  EXPECT_EQ(first_line(text_pieces{"\xEF\xBB", "\xBF;A one\r\n"}), ";A one");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "mknlx/editions.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "host/ascii.h"
@@ -8,6 +9,7 @@
 #include "host/path.h"
 #include "host/text.h"
 #include "mknlx/archive.h"
+#include "mknlx/nodediff.h"
 
 load_result load_list_file(const std::string& path, loaded_list* list, std::string* error) {
   list->file->limit = MAX_LIST_BYTES;
@@ -27,6 +29,13 @@ load_result load_list_file(const std::string& path, loaded_list* list, std::stri
       return load_result::failed;
   }
   return load_result::failed;
+}
+
+void unload_list(loaded_list* list) {
+  list->file = std::make_unique<mapped_file>();
+  // Moving an empty string in would keep the old one's buffer.
+  std::string().swap(list->unpacked);
+  list->packed = false;
 }
 
 base_name split_base(std::string_view base) {
@@ -59,13 +68,15 @@ std::string day_extension(int day_number) {
   return ext;
 }
 
-bool find_edition_files(const base_name& base, bool newest_only, std::vector<edition_file>* files,
+bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edition_file>* files,
                         std::string* error) {
-  std::size_t newest = 0;  // with newest_only: the one in memory, if any
+  std::size_t newest = 0;  // with keep_texts::newest: the one in memory, if any
   bool have_newest = false;
   std::vector<std::string> names;
   if (!list_directory(base.dir, &names, error))
     return false;
+  // Sorted, so that nothing a run does depends on the directory's order.
+  std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     if (!is_edition_name(name, base.stem))
       continue;
@@ -83,20 +94,34 @@ bool find_edition_files(const base_name& base, bool newest_only, std::vector<edi
         f.unreadable = true;
         break;
       case load_result::failed:
-        *error = f.error;
-        return false;
+        // A damaged archive is passed over like an ARJ one, when its
+        // unpacked copy lies beside it; a file that cannot be read is not.
+        if (!f.list.packed) {
+          *error = f.error;
+          return false;
+        }
+        f.unreadable = true;
+        break;
     }
-    if (!f.unreadable)
-      f.header = read_edition_header(first_line(f.list.text()));
-    if (newest_only && !f.unreadable) {
+    if (f.unreadable) {
+      unload_list(&f.list);
+    } else {
+      const std::string_view text = f.list.text();
+      f.first = first_line(before_ctrl_z(text));
+      f.header = read_edition_header(f.first);
+      f.result = read_edition_header(nodediff_result_first_line(text));
+    }
+    if (keep == keep_texts::none) {
+      unload_list(&f.list);
+    } else if (keep == keep_texts::newest && !f.unreadable) {
       if (f.header.dated &&
           (!have_newest || published_after(&f.header, &(*files)[newest].header))) {
         if (have_newest)
-          (*files)[newest].list = loaded_list{};
+          unload_list(&(*files)[newest].list);
         newest = files->size();
         have_newest = true;
       } else {
-        f.list = loaded_list{};
+        unload_list(&f.list);
       }
     }
     files->push_back(std::move(f));
@@ -124,7 +149,8 @@ bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::stri
       continue;
     bool unpacked = false;
     for (const edition_file& other : files)
-      unpacked = unpacked || (!other.unreadable && other.ext.substr(1) == f.ext.substr(1) &&
+      unpacked = unpacked || (!other.unreadable && other.header.dated &&
+                              other.ext.substr(1) == f.ext.substr(1) &&
                               other.modified + UNPACKED_SLACK >= f.modified);
     if (!unpacked) {
       *error = f.error;
@@ -153,7 +179,7 @@ bool find_newest_edition(std::string_view base_path, edition_file* newest,
                          std::vector<std::string>* notes, std::string* error) {
   const base_name base = split_base(base_path);
   std::vector<edition_file> editions;
-  if (!find_edition_files(base, true, &editions, error) ||
+  if (!find_edition_files(base, keep_texts::newest, &editions, error) ||
       !unreadable_files_unpacked(editions, error))
     return false;
   edition_file* found = newest_edition(&editions, notes);
@@ -177,9 +203,30 @@ std::string edition_list_of(std::string_view path) {
   return list;
 }
 
-bool editions_of_one_list(std::string_view a, std::string_view b) {
-  const std::string list_a = edition_list_of(a);
-  const std::string list_b = edition_list_of(b);
+namespace {
+
+// The list that a base name stands for, spelt as edition_list_of spells it.
+std::string base_list_of(std::string_view base) {
+  const base_name b = split_base(base);
+  std::string list = b.dir;
+  for (char c : b.stem)
+    list += ascii_upper(c);
+  return list;
+}
+
+// The list whose index a file name is: "dir/NODELIST" for
+// "dir/nodelist.nlx"; "" for other names.
+std::string index_list_of(std::string_view path) {
+  const base_name b = split_base(path);
+  if (b.stem.size() < 5 ||
+      !equal_ignoring_case(std::string_view(b.stem).substr(b.stem.size() - 4), ".NLX"))
+    return "";
+  return base_list_of(std::string_view(path).substr(0, path.size() - 4));
+}
+
+// True when two lists (as edition_list_of spells them) are one: the same
+// name in the same directory, however each path reaches it.
+bool same_list(const std::string& list_a, const std::string& list_b) {
   if (list_a.empty() || list_b.empty())
     return false;
   const base_name name_a = split_base(list_a);
@@ -193,48 +240,88 @@ bool editions_of_one_list(std::string_view a, std::string_view b) {
   return same_file(dir_a.c_str(), dir_b.c_str());
 }
 
-bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool>* left_out,
-                         std::vector<std::string>* notes, std::string* error) {
-  left_out->assign(files.size(), false);
-  std::vector<bool> seen(files.size(), false);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (seen[i] || edition_list_of(files[i]).empty())
+// The list a LIST of the command line belongs to: a base name's own, an
+// edition's; "" for other files.
+std::string list_of(const char* list, bool is_base) {
+  return is_base ? base_list_of(list) : edition_list_of(list);
+}
+
+}  // namespace
+
+bool editions_of_one_list(std::string_view a, std::string_view b) {
+  return same_list(edition_list_of(a), edition_list_of(b));
+}
+
+bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
+                 std::vector<bool>* left_out, std::vector<std::string>* notes, std::string* error) {
+  const std::size_t n = lists.size();
+  left_out->assign(n, false);
+  const auto note = [&](std::size_t i, const std::string& why) {
+    (*left_out)[i] = true;
+    notes->push_back(std::string(lists[i]) + ": " + why);
+  };
+  // A list named twice: the same file, or the same base name.
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i && !(*left_out)[i]; ++j)
+      if (!(*left_out)[j] && is_base[i] == is_base[j] &&
+          (is_base[i] ? same_list(base_list_of(lists[i]), base_list_of(lists[j]))
+                      : same_file(lists[i], lists[j])))
+        note(i, "named more than once; compiled once");
+  // A base name gives its newest edition: the editions of its list named
+  // beside it are left out.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!is_base[i] || (*left_out)[i])
+      continue;
+    for (std::size_t j = 0; j < n; ++j)
+      if (!is_base[j] && !(*left_out)[j] &&
+          same_list(edition_list_of(lists[j]), base_list_of(lists[i])))
+        note(j, std::string("an edition of the list ") + lists[i] +
+                    ", which gives its newest edition; left out (two editions of one list are "
+                    "never merged)");
+  }
+  // The index of a list named with editions of it.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (is_base[i] || (*left_out)[i] || index_list_of(lists[i]).empty())
+      continue;
+    for (std::size_t j = 0; j < n && !(*left_out)[i]; ++j)
+      if (j != i && !(*left_out)[j] &&
+          same_list(list_of(lists[j], is_base[j]), index_list_of(lists[i])))
+        note(i, std::string("an index, not an edition of the list beside it; left out"));
+  }
+  // Editions of one list named one by one: the newest.
+  std::vector<bool> seen(n, false);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (seen[i] || (*left_out)[i] || is_base[i] || edition_list_of(lists[i]).empty())
       continue;
     std::vector<std::size_t> group;
-    for (std::size_t j = i; j < files.size(); ++j)
-      if (!seen[j] && editions_of_one_list(files[i], files[j])) {
+    for (std::size_t j = i; j < n; ++j)
+      if (!seen[j] && !(*left_out)[j] && !is_base[j] && editions_of_one_list(lists[i], lists[j])) {
         group.push_back(j);
         seen[j] = true;
       }
     if (group.size() < 2)
       continue;
-    std::size_t newest = files.size();
+    std::size_t newest = n;
     edition_header newest_header;
     for (std::size_t j : group) {
       loaded_list loaded;
-      if (load_list_file(files[j], &loaded, error) != load_result::ok)
+      if (load_list_file(lists[j], &loaded, error) != load_result::ok)
         return false;
       const edition_header h = read_edition_header(first_line(loaded.text()));
-      if (h.dated && (newest == files.size() || published_after(&h, &newest_header))) {
+      if (h.dated && (newest == n || published_after(&h, &newest_header))) {
         newest = j;
         newest_header = h;
       }
     }
-    if (newest == files.size()) {
-      *error = std::string("cannot tell which of ") + files[group[0]] + " and " + files[group[1]] +
+    if (newest == n) {
+      *error = std::string("cannot tell which of ") + lists[group[0]] + " and " + lists[group[1]] +
                " is the newer edition: their first lines give no publication date";
       return false;
     }
-    for (std::size_t j : group) {
-      if (j == newest)
-        continue;
-      (*left_out)[j] = true;
-      if (same_file(files[j], files[newest]))
-        notes->push_back(std::string(files[j]) + ": named more than once; compiled once");
-      else
-        notes->push_back(std::string(files[j]) + ": an older edition of the list in " +
-                         files[newest] + "; left out (two editions of one list are never merged)");
-    }
+    for (std::size_t j : group)
+      if (j != newest)
+        note(j, std::string("an older edition of the list in ") + lists[newest] +
+                    "; left out (two editions of one list are never merged)");
   }
   return true;
 }

@@ -38,6 +38,9 @@ struct loaded_list {
 // file), at most MAX_LIST_BYTES packed or unpacked.
 load_result load_list_file(const std::string& path, loaded_list* list, std::string* error);
 
+// Frees what a loaded file holds: its mapping and its unpacked bytes.
+void unload_list(loaded_list* list);
+
 // A base name split after its directory part: "dir/" (or "", or on
 // Windows "C:\\FIDO\\" or "C:") and "NODELIST".
 struct base_name {
@@ -59,26 +62,39 @@ std::string day_extension(int day_number);
 // One file found beside a base name.
 struct edition_file {
   std::string path;
-  std::string ext;  // "123", "Z23"
-  edition_header header;
-  loaded_list list;
+  std::string ext;          // "123", "Z23"
+  std::string first;        // its first line, up to a Ctrl-Z
+  edition_header header;    // what its first line says
+  edition_header result;    // for a nodediff: what the first line of its result says
+  loaded_list list;         // its text, while it is kept (find_edition_files)
   bool unreadable = false;  // packed in a way mknlx does not read
   std::string error;        // why it is unreadable
   bool used = false;        // a diff already applied
   long long modified = 0;   // its modification time, for comparing
 };
 
-// The files named BASE.nnn or BASE.Pnn beside the base name: regular files
-// only (a FIFO or a device of such a name is passed over), each loaded and
-// its first line read.  With newest_only, of the dated ones only the newest
-// so far stays in memory: a gateway may keep many editions of megabytes
-// each, and only the newest is compiled.  False, with *error set, when the
-// directory cannot be read or a file cannot be loaded.
-bool find_edition_files(const base_name& base, bool newest_only, std::vector<edition_file>* files,
+// Which texts find_edition_files keeps in memory: packed files are
+// unpacked one at a time, and a gateway may keep many editions of
+// megabytes each.
+enum class keep_texts {
+  all,
+  newest,  // of the dated ones, only the newest (the edition compiled)
+  none,    // only their first lines (nodediffs, loaded again when they apply)
+};
+
+// The files named BASE.nnn or BASE.Pnn beside the base name, sorted by
+// name: regular files only (a FIFO or a device of such a name is passed
+// over), each loaded and its first line read.  A packed file that cannot
+// be read (ARC, ARJ, a damaged archive) is marked unreadable.  False, with
+// *error set, when the directory cannot be read or a file cannot be
+// opened or read.
+bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edition_file>* files,
                         std::string* error);
 
-// A packed file that mknlx cannot read is passed over when its unpacked
-// copy lies beside it; false, with *error naming it, when it is not.
+// A packed file that mknlx cannot read is passed over only when its
+// unpacked copy lies beside it: a dated edition or nodediff of the same
+// list and day digits (the last two), at least as new; false, with
+// *error naming the packed file, when it is not.
 bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::string* error);
 
 // The newest dated edition among files; nullptr when there is none.
@@ -100,13 +116,17 @@ std::string edition_list_of(std::string_view path);
 // ("NODELIST.360" and "./nodelist.002").
 bool editions_of_one_list(std::string_view a, std::string_view b);
 
-// Files named on the command line ("" for a LIST that is a base name) that
-// are editions of one list (NODELIST.365 and NODELIST.002, as NODELIST.*
-// gives them): only the newest is compiled, since two editions of one list
-// are never merged.  Marks the others in *left_out and says why in *notes.
-// False, with *error set, when a file of a group cannot be loaded or no
-// member of a group is dated.
-bool drop_older_editions(const std::vector<const char*>& files, std::vector<bool>* left_out,
-                         std::vector<std::string>* notes, std::string* error);
+// The LISTs of a command line, grouped: two editions of one list are
+// never merged.  Of the files that are editions of one list (NODELIST.365
+// and NODELIST.002, as NODELIST.* gives them) only the newest is
+// compiled; a base name named with editions of its list gives its newest
+// edition, and the editions named are left out; a list named twice is
+// compiled once; an index (STEM.NLX) named with editions of the list STEM
+// (NODELIST.* takes NODELIST.NLX too) is left out.  is_base[i] tells
+// whether lists[i] is a base name.  Marks the lists left out in *left_out
+// and says why in *notes.  False, with *error set, when a file of a group
+// cannot be loaded or no member of a group is dated.
+bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
+                 std::vector<bool>* left_out, std::vector<std::string>* notes, std::string* error);
 
 #endif

@@ -82,7 +82,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
                                             "as an edition"});
 
   std::vector<edition_file> all;
-  ASSERT_TRUE(find_edition_files(split_base(base), false, &all, &error)) << error;
+  ASSERT_TRUE(find_edition_files(split_base(base), keep_texts::none, &all, &error)) << error;
   EXPECT_EQ(all.size(), 3u);
 
   // None dated: an error that names the base.
@@ -99,6 +99,7 @@ TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
     const char* ext;
     bool unreadable;
     long long modified;
+    bool dated = true;  // a readable file's first line
   };
   struct unpacked_case {
     std::vector<file_spec> files;
@@ -112,6 +113,8 @@ TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
       {{{"J02", true, 100 * day}, {"003", false, 100 * day}}, false},
       {{{"A02", true, 100 * day}, {"J02", true, 100 * day}}, false},
       {{{"002", false, 0}}, true},
+      // Not an edition or diff of the list: no unpacked copy of it.
+      {{{"J02", true, 100 * day}, {"002", false, 100 * day, false}}, false},
   };
   for (const unpacked_case& c : cases) {
     std::vector<edition_file> files;
@@ -122,6 +125,7 @@ TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
       f.unreadable = s.unreadable;
       f.error = f.path + ": unreadable";
       f.modified = s.modified;
+      f.header.dated = s.dated;
       files.push_back(std::move(f));
     }
     std::string error;
@@ -131,51 +135,77 @@ TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {
   }
 }
 
-// Files named together that are editions of one list: only the newest is
-// compiled; other files and base names ("") are left alone.
-TEST(DropOlderEditions, KeepsTheNewestOfEachList) {
+// LISTs named together: editions of one list give only the newest, a
+// base name gives its own newest edition, a list named twice is compiled
+// once, an index named with editions of its list is left out; other files
+// are left alone.
+TEST(GroupLists, TwoEditionsOfOneListAreNeverMerged) {
   temp_cwd cwd;
   fs::create_directory("sub");
   write_file("NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
   write_file("NODELIST.002", edition_text(DAY_002, "Zone,2\r\n"));
+  write_file("NODELIST.NLX", "");
   write_file("sub/NODELIST.100", edition_text(DAY_100, "Zone,3\r\n"));
   write_file("local.txt", "Zone,4\r\n");
   write_file("OTHER.001", "no date\r\n");
   write_file("OTHER.002", "no date either\r\n");
+  const std::string never_merged = "; left out (two editions of one list are never merged)";
 
   struct group_case {
-    std::vector<const char*> files;
+    std::vector<const char*> lists;
+    std::vector<bool> is_base;
     std::vector<bool> left_out;
     std::vector<std::string> notes;
   };
   const group_case cases[] = {
       {{"NODELIST.360", "NODELIST.002"},
+       {false, false},
        {true, false},
-       {"NODELIST.360: an older edition of the list in NODELIST.002; left out (two editions of "
-        "one list are never merged)"}},
-      {{"./NODELIST.002", "local.txt", "NODELIST.360", ""},
-       {false, false, true, false},
-       {"NODELIST.360: an older edition of the list in ./NODELIST.002; left out (two editions "
-        "of one list are never merged)"}},
-      {{"NODELIST.002", "sub/NODELIST.100"}, {false, false}, {}},
-      {{"local.txt", "local.txt"}, {false, false}, {}},
+       {"NODELIST.360: an older edition of the list in NODELIST.002" + never_merged}},
+      {{"./NODELIST.002", "local.txt", "NODELIST.360"},
+       {false, false, false},
+       {false, false, true},
+       {"NODELIST.360: an older edition of the list in ./NODELIST.002" + never_merged}},
+      {{"NODELIST.002", "sub/NODELIST.100"}, {false, false}, {false, false}, {}},
+      {{"local.txt", "./local.txt"},
+       {false, false},
+       {false, true},
+       {"./local.txt: named more than once; compiled once"}},
       {{"NODELIST.002", "NODELIST.002"},
+       {false, false},
        {false, true},
        {"NODELIST.002: named more than once; compiled once"}},
+      // A base name and editions of its list: the base alone.
+      {{"NODELIST", "NODELIST.360", "sub/NODELIST.100", "nodelist"},
+       {true, false, false, true},
+       {false, true, false, true},
+       {"nodelist: named more than once; compiled once",
+        "NODELIST.360: an edition of the list NODELIST, which gives its newest edition" +
+            never_merged}},
+      {{"sub/NODELIST", "NODELIST.002"}, {true, false}, {false, false}, {}},
+      // NODELIST.* in a gateway directory: the index too.
+      {{"NODELIST.002", "NODELIST.360", "NODELIST.NLX"},
+       {false, false, false},
+       {false, true, true},
+       {"NODELIST.NLX: an index, not an edition of the list beside it; left out",
+        "NODELIST.360: an older edition of the list in NODELIST.002" + never_merged}},
+      {{"NODELIST.NLX"}, {false}, {false}, {}},
+      {{"NODELIST.NLX", "local.txt"}, {false, false}, {false, false}, {}},
   };
   for (const group_case& c : cases) {
     std::vector<bool> left_out;
     std::vector<std::string> notes;
     std::string error;
-    ASSERT_TRUE(drop_older_editions(c.files, &left_out, &notes, &error)) << error;
-    EXPECT_EQ(left_out, c.left_out) << c.files[0] << " " << c.files[1];
-    EXPECT_EQ(notes, c.notes) << c.files[0] << " " << c.files[1];
+    const std::string shown = ::testing::PrintToString(c.lists);
+    ASSERT_TRUE(group_lists(c.lists, c.is_base, &left_out, &notes, &error)) << error;
+    EXPECT_EQ(left_out, c.left_out) << shown;
+    EXPECT_EQ(notes, c.notes) << shown;
   }
 
   std::vector<bool> left_out;
   std::vector<std::string> notes;
   std::string error;
-  EXPECT_FALSE(drop_older_editions({"OTHER.001", "OTHER.002"}, &left_out, &notes, &error));
+  EXPECT_FALSE(group_lists({"OTHER.001", "OTHER.002"}, {false, false}, &left_out, &notes, &error));
   EXPECT_EQ(error,
             "cannot tell which of OTHER.001 and OTHER.002 is the newer edition: their first lines "
             "give no publication date");

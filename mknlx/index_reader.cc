@@ -1,5 +1,6 @@
 #include "mknlx/index_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -105,23 +106,39 @@ unsigned long listed_entries(std::string_view bytes) {
   return reader.entries;
 }
 
-bool count_listed_nodes(const char* path, unsigned long* count, std::string* error) {
+bool read_index_file_facts(const char* path, index_file_facts* facts, std::string* error) {
   std::FILE* file = open_regular_file(path, error);
-  if (file == nullptr) {
-    *error += "; its nodes cannot be counted";
+  if (file == nullptr)
     return false;
-  }
   file_closer closer{file};
   index_reader reader;
   char buffer[READ_PIECE];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  std::string head;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    if (head.size() < 2)
+      head.append(buffer, std::min<std::size_t>(got, 2 - head.size()));
+    facts->size += got;
     read_index_piece(&reader, std::string_view(buffer, got), nullptr);
+  }
   if (std::ferror(file)) {
-    *error = std::string("cannot read ") + path + " to count its nodes: " + std::strerror(errno);
+    *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
     return false;
   }
-  *count = reader.entries;
+  facts->starts_with_zone_marker =
+      head.size() == 2 &&
+      nlx_word_at(reinterpret_cast<const unsigned char*>(head.data())) == NLX_ZONE_MARKER;
+  facts->listed = reader.entries;
+  return true;
+}
+
+bool count_listed_nodes(const char* path, unsigned long* count, std::string* error) {
+  index_file_facts facts;
+  if (!read_index_file_facts(path, &facts, error)) {
+    *error += "; its nodes cannot be counted";
+    return false;
+  }
+  *count = facts.listed;
   return true;
 }
 

@@ -62,6 +62,17 @@ unsigned long listed_entries(std::string_view bytes);
 // when it cannot be opened or read.
 bool count_listed_nodes(const char* path, unsigned long* count, std::string* error);
 
+// What a file that an index may replace holds, read to its end.
+struct index_file_facts {
+  unsigned long long size = 0;
+  bool starts_with_zone_marker = false;  // its first word is 0xFFFF
+  unsigned long listed = 0;              // the nodes it lists, as --list prints them
+};
+
+// Reads the file at path as an index.  False, with *error set, when it
+// cannot be opened (it must be a regular file) or read.
+bool read_index_file_facts(const char* path, index_file_facts* facts, std::string* error);
+
 // Streams the nodes of the index file at path to out, one zone:net/node
 // a line, and leaves in *reader how the file ended.  False, with *error
 // set, when the file cannot be opened (a FIFO or a device is refused) or

@@ -145,4 +145,29 @@ TEST(MknlxOnWindows, RefusesDevicesAndPackedListsAndKeepsTheOldIndex) {
   EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
 }
 
+// Windows compares names without regard to case: -o nodelist.009 names
+// the new edition NODELIST.009 that the run writes, and is refused before
+// anything is written.
+TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
+  const std::string day_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+  const std::string day_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
+  const std::string edition_002 = edition_text(day_002, "Zone,1\r\n,1\r\n");
+  const std::string edition_009 = edition_text(day_009, "Zone,1\r\n,1\r\n,2\r\n");
+  const std::string diff_009 = edition_002.substr(0, edition_002.find('\n') + 1) + "D1\r\nA1\r\n" +
+                               edition_009.substr(0, edition_009.find('\n') + 1) +
+                               "C2\r\nA1\r\n,2\r\n";
+  for (const char* output : {"nodelist.009", "NodeList.009", ".\\nodelist.009"}) {
+    temp_dir dir;
+    write_file(dir.file("NODELIST.002"), edition_002);
+    write_file(dir.file("NODEDIFF.009"), diff_009);
+    const std::vector<std::string> before = dir_entries(dir.path);
+    const run_result r = run_mknlx(dir.path, {"-o", output});
+    EXPECT_EQ(r.status, 1) << output << ": " << r.err;
+    EXPECT_EQ(r.err, std::string("mknlx: ") + output +
+                         " is the new edition that this run writes (NODELIST.009) (no index "
+                         "written)\r\n");
+    EXPECT_EQ(dir_entries(dir.path), before) << output;
+  }
+}
+
 }  // namespace

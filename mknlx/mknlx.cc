@@ -4,6 +4,8 @@
 // usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]
 //        mknlx --list [FILE]
 //
+// -q/--quiet writes nothing when all went well (status 0), for cron.
+//
 // A LIST is a nodelist text, an archive that holds one, or a base name
 // such as NODELIST that names no file: then the newest edition beside it
 // (BASE.nnn or BASE.Znn, judged by the publication date in its first line)
@@ -16,11 +18,15 @@
 // or anything but a regular file.  --list prints the nodes that an index
 // lists, one zone:net/node a line, as the lookup reads them.
 //
-// Exit status: 0 written, 2 written with lines left out, 1 nothing
-// written.  --list: 0 listed, 2 listed but its zones decrease, 1 not read.
+// Exit status: 0 written, 2 written with lines left out or a note that
+// needs the operator (a chain of nodediffs that stopped, a CRC that could
+// not be read), 1 nothing written.  --list: 0 listed, 2 listed but its zones decrease, 1 not read.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +42,7 @@
 namespace {
 
 constexpr char USAGE[] =
-    "usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
+    "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
     "       mknlx --list [FILE]\n"
     "\n"
     "Compile FidoNet nodelists into the binary index that nodechk reads.\n"
@@ -48,7 +54,9 @@ constexpr char USAGE[] =
     "CRCs are checked; the old index is replaced atomically, and kept when\n"
     "anything is wrong.\n"
     "\n"
-    "  -o FILE      write the index to FILE (default NODELIST.NLX)\n"
+    "  -o FILE      write the index to FILE (default NODELIST.NLX); an\n"
+    "               existing FILE must be an index or empty\n"
+    "  -q, --quiet  write nothing when all went well (status 0)\n"
     "  --no-crc     compile a list whose CRC does not match\n"
     "  --force      write an index with fewer than half the nodes of the\n"
     "               one it replaces\n"
@@ -59,12 +67,13 @@ constexpr char USAGE[] =
     "  -h, --help   print this text\n"
     "  --version    print the version\n"
     "\n"
-    "Exit status: 0 index written, 2 written with lines left out,\n"
-    "1 nothing written; --list: 0 listed, 2 zones decrease, 1 not read.\n";
+    "Exit status: 0 index written, 2 written with lines left out or a note\n"
+    "to act on, 1 the index not written; --list: 0 listed, 2 zones\n"
+    "decrease, 1 not read.\n";
 
 constexpr int EXIT_WRITTEN = 0;
 constexpr int EXIT_NOTHING_WRITTEN = 1;
-constexpr int EXIT_LINES_SKIPPED = 2;
+constexpr int EXIT_NOTED = 2;  // lines left out, or a note to act on
 constexpr int EXIT_ZONES_DECREASE = 2;
 
 enum class command { compile, list, help, version, usage_error };
@@ -74,22 +83,44 @@ struct options {
   const char* diff_base = nullptr;  // --diff BASE
   bool no_crc = false;
   bool force = false;
+  bool quiet = false;
   std::vector<const char*> files;  // lists, or the index for --list
 };
 
 // --- messages ------------------------------------------------------------
 
+// With --quiet the messages wait here until the status is known: none is
+// written when it is 0.
+bool quiet = false;
+std::vector<std::string> held_lines;
+
+// Each line goes out whole, in one write, so that the lines of runs that
+// share a log never interleave.
+void put_line(std::string line) {
+  if (quiet) {
+    held_lines.push_back(std::move(line));
+    return;
+  }
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// The lines held back by --quiet, written unless all went well.
+void release_held_lines(int status) {
+  if (status != EXIT_WRITTEN)
+    for (const std::string& line : held_lines)
+      std::fwrite(line.data(), 1, line.size(), stderr);
+  held_lines.clear();
+}
+
 // Every message repeats bytes of the input (names, fields), so control
 // characters in all of them are shown as '?', on a terminal or into a
 // pipe or a file (cron's mail) alike; the line end is the program's own.
 void say_line(std::string_view text) {
-  put_masked_text(stderr, text);
-  std::fputc('\n', stderr);
+  put_line(masked_text(text) + '\n');
 }
 
 void say(std::string_view text) {
-  std::fputs("mknlx: ", stderr);
-  say_line(text);
+  put_line("mknlx: " + masked_text(text) + '\n');
 }
 
 // A run that ends without writing the index.
@@ -135,6 +166,8 @@ command parse_args(int argc, char** argv, options* opts) {
       opts->no_crc = true;
     } else if (arg == "--force") {
       opts->force = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      opts->quiet = true;
     } else if (arg == "-o" || arg == "--diff") {
       if (i + 1 == argc) {
         usage_error(arg == "-o" ? "option -o needs a file name"
@@ -151,7 +184,8 @@ command parse_args(int argc, char** argv, options* opts) {
     }
   }
   if (list) {
-    if (opts->output != nullptr || opts->diff_base != nullptr || opts->no_crc || opts->force) {
+    if (opts->output != nullptr || opts->diff_base != nullptr || opts->no_crc || opts->force ||
+        opts->quiet) {
       usage_error("--list takes no other option");
       return command::usage_error;
     }
@@ -174,15 +208,32 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-void print_summary(const char* path, const nodelist_index* index, unsigned long listed) {
+// The zones an index lists, each once however many Zone lines name it.
+std::size_t distinct_zones(const nodelist_index* index) {
+  std::vector<std::uint16_t> zones;
+  for (const zone_block& block : index->blocks)
+    zones.push_back(block.zone);
+  std::sort(zones.begin(), zones.end());
+  return static_cast<std::size_t>(std::unique(zones.begin(), zones.end()) - zones.begin());
+}
+
+// The summary names the editions compiled, with their dates, so that a
+// run that compiled last week's list again says so.
+void print_summary(const char* path, const std::deque<list_source>& sources,
+                   const nodelist_index* index, unsigned long listed) {
+  std::string from;
+  for (const list_source& source : sources) {
+    const edition_header header = read_edition_header(first_line(source.text));
+    from += (from.empty() ? "" : ", ") + edition_named(source.name, &header);
+  }
   std::string summary = counted(listed, "node listed", "nodes listed") + " (" +
-                        counted(index->zones, "zone", "zones") + ", " +
+                        counted(distinct_zones(index), "zone", "zones") + ", " +
                         counted(index->nets, "net", "nets") + ", " +
                         counted(index->nodes, "node", "nodes") + "), " +
                         counted(index->skipped.size(), "line skipped", "lines skipped");
   if (index->dropped != 0)
     summary += ", " + counted(index->dropped, "entry", "entries") + " below refused lines left out";
-  say(std::string("wrote ") + path + ": " + summary);
+  say(std::string("wrote ") + path + " from " + from + ": " + summary);
 }
 
 int compile_lists(const options* opts) {
@@ -203,9 +254,15 @@ int compile_lists(const options* opts) {
     return fail(error);
 
   nodelist_index index;
+  bool warned = false;
   for (const list_source& source : sources) {
+    warned = warned || source.warned;
     if (!check_not_an_input(output, &source, &error))
       return fail(error);
+    if (lines_end_in_cr_alone(source.text))
+      return fail(source.name +
+                  ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert "
+                  "the file, with mac2unix of the Debian package dos2unix, say)");
     const unsigned long zones_before = index.zones;
     const std::size_t reported = index.skipped.size();
     compile_nodelist(source.name, source.text, &index);
@@ -218,6 +275,8 @@ int compile_lists(const options* opts) {
       say_line(index.skipped[i].message);
   }
 
+  if (opts->output != nullptr && !check_named_index(output, &error))
+    return fail(error);
   const std::string index_bytes = index_file_bytes(ordered_index_words(&index));
   const unsigned long listed = listed_entries(index_bytes);
   if (!check_node_count(output, output_kind, opts->force, listed, &error))
@@ -228,8 +287,18 @@ int compile_lists(const options* opts) {
   say_notes(notes);
   if (!written)
     return fail(error);
-  print_summary(output, &index, listed);
-  return index.skipped.empty() && index.dropped == 0 ? EXIT_WRITTEN : EXIT_LINES_SKIPPED;
+  print_summary(output, sources, &index, listed);
+  return index.skipped.empty() && index.dropped == 0 && !warned ? EXIT_WRITTEN : EXIT_NOTED;
+}
+
+// An allocation that fails (a list of hundreds of megabytes on a small
+// machine) ends the run with a message, never an abort.
+int compile_lists_in_memory(const options* opts) {
+  try {
+    return compile_lists(opts);
+  } catch (const std::bad_alloc&) {
+    return fail("out of memory");
+  }
 }
 
 // --- --list ----------------------------------------------------------------------
@@ -272,8 +341,12 @@ int main(int argc, char** argv) {
       return EXIT_NOTHING_WRITTEN;
     case command::list:
       return list_index(&opts);
-    case command::compile:
-      return compile_lists(&opts);
+    case command::compile: {
+      quiet = opts.quiet;
+      const int status = compile_lists_in_memory(&opts);
+      release_held_lines(status);
+      return status;
+    }
   }
   return EXIT_NOTHING_WRITTEN;
 }

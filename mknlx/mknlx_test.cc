@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ TEST(Mknlx, CompilesReportsSkippedLinesAndExitsTwo) {
   EXPECT_EQ(
       r.err,
       "nodelist.123:3: unknown keyword \"Hots\"\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (2 zones, 1 net, 3 nodes), 1 line skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.123: 6 nodes listed (2 zones, 1 net, 3 nodes), 1 "
+      "line skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), NODELIST_INDEX);
   EXPECT_EQ(dir_entries(work), (std::vector<std::string>{"NODELIST.NLX", "nodelist.123"}));
   // Readable by others as any new file would be, not mkstemp's 0600.
@@ -75,12 +77,14 @@ TEST(Mknlx, ARefusedHostLeavesItsNodesOut) {
              "Zone,1\r\nHost,10\r\n,1\r\nHost,123x\r\n,2\r\n,3\r\nZone,2\r\r\n,4\r\n");
   const run_result r = run_mknlx(work, {"list.txt"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
-            "left out up to the next Zone, Region or Host line\n"
-            "mknlx: wrote NODELIST.NLX: 5 nodes listed (2 zones, 1 net, 2 nodes), 1 line skipped, "
-            "2 entries below "
-            "refused lines left out\n");
+  EXPECT_EQ(
+      r.err,
+      "list.txt:4: Host number \"123x\" is not a decimal number; the entries below it are "
+      "left out up to the next Zone, Region or Host line\n"
+      "mknlx: wrote NODELIST.NLX from list.txt: 5 nodes listed (2 zones, 1 net, 2 nodes), 1 line "
+      "skipped, "
+      "2 entries below "
+      "refused lines left out\n");
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 1, 0xFFFF, 2, 4}));
 }
 
@@ -95,7 +99,8 @@ TEST(Mknlx, MergesFilesIntoOutputAndExitsZero) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(
       r.err,
-      "mknlx: wrote out/INDEX.NLX: 4 nodes listed (2 zones, 1 net, 1 node), 0 lines skipped\n");
+      "mknlx: wrote out/INDEX.NLX from a.txt, b.txt: 4 nodes listed (2 zones, 1 net, 1 node), 0 "
+      "lines skipped\n");
   EXPECT_EQ(read_file(work / "out/INDEX.NLX"), le_words({0xFFFF, 1, 0xFFFE, 10, 0xFFFF, 2, 1}));
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
   EXPECT_EQ(dir_entries(work / "out"), std::vector<std::string>{"INDEX.NLX"});
@@ -164,8 +169,9 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
        "(counted as --list prints them); --force writes it (no index written)\n"},
       // -o names something else than a regular file or a new name, or an input.
       {{"-o", "sub", "good.txt"}, "mknlx: sub is not a regular file (no index written)\n"},
-      {{"-o", "/dev/null", "good.txt"},
-       "mknlx: /dev/null is not a regular file (no index written)\n"},
+      {{"-o", "null.dev", "good.txt"},
+       "mknlx: null.dev is not a regular file (no index written)\n"},
+      {{"-o", "fifo", "good.txt"}, "mknlx: fifo is not a regular file (no index written)\n"},
       {{"-o", "good.txt", "good.txt"},
        "mknlx: good.txt is one of the inputs (good.txt) (no index written)\n"},
       {{"-o", "alias.txt", "good.txt"},
@@ -186,7 +192,24 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
        "mknlx: malformed.txt: the CRC after \"Day number nnn :\" in its first line is not a "
        "number from 0 to 65535 (no index written)\n"},
       {{"huge.txt"}, "mknlx: huge.txt: more than 256 MiB (no index written)\n"},
-      {{"/dev/zero"}, "mknlx: /dev/zero: more than 256 MiB (no index written)\n"},
+      {{"zero.dev"}, "mknlx: zero.dev: more than 256 MiB (no index written)\n"},
+      // The arguments of -o swapped: a list is no index, whatever --force.
+      {{"-o", "good.txt", "NODELIST"},
+       "mknlx: good.txt is not a nodelist index (it does not start with a zone marker), and -o "
+       "replaces only an index or an empty file; is -o followed by the index? (no index "
+       "written)\n"},
+      {{"--force", "-o", "small.txt", "good.txt"},
+       "mknlx: small.txt is not a nodelist index (it does not start with a zone marker), and -o "
+       "replaces only an index or an empty file; is -o followed by the index? (no index "
+       "written)\n"},
+      {{"-o", "odd.nlx", "good.txt", "--force"},
+       "mknlx: odd.nlx is not a nodelist index (its size is odd), and -o replaces only an index "
+       "or an empty file; is -o followed by the index? (no index written)\n"},
+      // Lines that end in CR alone read as one line.
+      {{"mac.txt"},
+       "mknlx: mac.txt: lines end in CR alone; mknlx reads lines that end in CR LF or LF "
+       "(convert the file, with mac2unix of the Debian package dos2unix, say) (no index "
+       "written)\n"},
       {{"--diff", "NODEDIFF", "good.txt"},
        "mknlx: --diff goes with a base name (a LIST that names no file) (no index written)\n"},
       {{"--diff", "sub", "NODELIST"},
@@ -221,6 +244,23 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
     write_file(work / "list.a02", std::string("\x1A\x08NODELIST.002") + std::string(40, '\0'));
     write_file(work / "list.j02", std::string("\x60\xEA") + std::string(40, '\x01'));
     write_file(work / "NODELIST.NLX", old_index);
+    // The base name NODELIST, for -o swapped.
+    write_file(
+        work / "NODELIST.002",
+        edition_text(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002", good));
+    write_file(work / "odd.nlx", le_words({0xFFFF, 1}) + "x");
+    write_file(work / "mac.txt", ";A list\rZone,1,Somewhere\r,1,Node\r");
+    // Devices and a FIFO made here, never the system's: as root a device
+    // node (the null and zero devices), else a FIFO in their place.
+    ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::mknod((work / "null.dev").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+      ASSERT_EQ(::mknod((work / "zero.dev").c_str(), S_IFCHR | 0444, ::makedev(1, 5)), 0);
+    } else {
+      ASSERT_EQ(::mkfifo((work / "null.dev").c_str(), 0600), 0);
+    }
+    if (run.args == std::vector<std::string>{"zero.dev"} && ::geteuid() != 0)
+      continue;  // a zero device needs root to be made
     const std::vector<std::string> before = dir_entries(work);
 
     const run_result r = run_mknlx(work, run.args);
@@ -272,9 +312,9 @@ TEST(Mknlx, UsageAndBadOptions) {
 
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(
-      help.out.starts_with("usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
-                           "       mknlx --list [FILE]\n"))
+  EXPECT_TRUE(help.out.starts_with(
+      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
+      "       mknlx --list [FILE]\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
   const std::string usage = help.out;
@@ -292,6 +332,10 @@ TEST(Mknlx, UsageAndBadOptions) {
       {{"--list", "a.nlx", "b.nlx"}, "mknlx: --list reads one index file\n"},
       {{"--list", "-o", "x.nlx"}, "mknlx: --list takes no other option\n"},
       {{"--list", "--force"}, "mknlx: --list takes no other option\n"},
+      {{"--list", "--no-crc"}, "mknlx: --list takes no other option\n"},
+      {{"--diff", "NODEDIFF", "--list"}, "mknlx: --list takes no other option\n"},
+      {{"--list", "-q"}, "mknlx: --list takes no other option\n"},
+      {{"--list", "--", "a.nlx", "b.nlx"}, "mknlx: --list reads one index file\n"},
   };
   for (const usage_case& c : cases) {
     const run_result r = run_mknlx(work, c.args);
@@ -357,7 +401,8 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(
       r.err,
-      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
+      "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
 
   // The same files named one by one: never merged.
@@ -368,7 +413,8 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
       named.err,
       "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
       "editions of one list are never merged)\n"
-      "mknlx: wrote NODELIST.NLX: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
+      "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
   EXPECT_EQ(dir_entries(work),
             (std::vector<std::string>{"NODELIST.360", "NODELIST.NLX", "nodelist.z02"}));
@@ -392,10 +438,12 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   ASSERT_EQ(::mkfifo((work / "lists/NODELIST.003").c_str(), 0600), 0);
   const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
-            "edition\n"
-            "mknlx: wrote lists/x.nlx: 4 nodes listed (1 zone, 1 net, 2 nodes), 0 lines skipped\n");
+  EXPECT_EQ(
+      r.err,
+      "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
+      "edition\n"
+      "mknlx: wrote lists/x.nlx from lists/NODELIST.002 of January 2, 2026: 4 nodes listed (1 "
+      "zone, 1 net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list", "lists/x.nlx"}).out, LISTING_002);
 }
 
@@ -414,7 +462,8 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
   EXPECT_EQ(
       r.err,
       "mknlx: wrote NODELIST.009 from NODELIST.360 and NODEDIFF.002, nodediff.z09\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n");
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
   EXPECT_EQ(read_file(work / "NODELIST.360"), EDITION_360);  // the old edition stays
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_009);
@@ -427,7 +476,8 @@ TEST(MknlxDiffs, ChainAcrossTheYearEndMakesTheNewEdition) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(
       again.err,
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n");
 }
 
 TEST(MknlxDiffs, DiffsFromAnotherBase) {
@@ -475,7 +525,8 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(unchecked.status, 0) << unchecked.err;
   EXPECT_TRUE(unchecked.err.ends_with(
       "); compiled (--no-crc) but not written as an edition\n"
-      "mknlx: wrote NODELIST.NLX: 6 nodes listed (1 zone, 2 nets, 3 nodes), 0 lines skipped\n"))
+      "mknlx: wrote NODELIST.NLX from NODELIST.009 of January 9, 2026: 6 nodes listed (1 zone, 2 "
+      "nets, 3 nodes), 0 lines skipped\n"))
       << unchecked.err;
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002 + "1:200/0\n1:200/6\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
@@ -639,7 +690,8 @@ TEST(Mknlx, MessagesAreMaskedOnATerminal) {
   EXPECT_EQ(piped.status, 2);
   EXPECT_EQ(piped.err,
             "y.txt:2: unknown keyword \"Bad?[2J?\"\n"
-            "mknlx: wrote NODELIST.NLX: 2 nodes listed (1 zone, 0 nets, 1 node), 1 line skipped\n");
+            "mknlx: wrote NODELIST.NLX from y.txt: 2 nodes listed (1 zone, 0 nets, 1 node), 1 line "
+            "skipped\n");
 }
 
 TEST(MknlxList, IndexesThatTheLookupReadsAsFarAsTheyGo) {
@@ -718,6 +770,360 @@ TEST(Mknlx, StandardOutputThatCannotBeWritten) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "mknlx " + std::string(GWT_VERSION) + "\n");
   EXPECT_EQ(version.err, "");
+}
+
+// --- The weekly update: never silent when the chain stops, never a file lost.
+
+const std::string DAY_016 = ";A FidoNet Nodelist for Friday, January 16, 2026 -- Day number 016";
+const std::string EDITION_016 =
+    edition_text(DAY_016, BODY_009 + ",6,Node_6,Somewhere,Sysop,1-2-3,9600\r\n");
+// 009 -> 016: node 6 added at the end.
+const std::string DIFF_016 = first_line_of(EDITION_009) + "D1\r\nA1\r\n" +
+                             first_line_of(EDITION_016) +
+                             "C6\r\nA1\r\n,6,Node_6,Somewhere,Sysop,1-2-3,9600\r\n\x1A";
+
+std::string stall_note(const std::string& diff, const std::string& newest) {
+  return "mknlx: " + diff +
+         ": fits no edition on hand: it applies to the edition of January 9, 2026, and the newest "
+         "on hand is " +
+         newest +
+         "; the index is compiled from that one: fetch the nodediffs in between or a newer full "
+         "nodelist\n";
+}
+
+// A week's nodediff that never arrived: every run says so (status 2) and
+// compiles the newest edition on hand, until the missing diff or a newer
+// full edition resumes the chain; then all is quiet again.
+TEST(MknlxStall, AMissedWeekIsSaidEveryRunUntilTheChainResumes) {
+  struct resume_case {
+    const char* name;
+    const std::string* bytes;
+  };
+  const resume_case resumes[] = {{"NODEDIFF.009", &DIFF_009}, {"NODELIST.009", &EDITION_009}};
+  for (const resume_case& resume : resumes) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / "NODELIST.360", EDITION_360);
+    write_file(work / "NODEDIFF.002", DIFF_002);  // applied: its result is on hand
+    write_file(work / "NODELIST.002", EDITION_002);
+    write_file(work / "NODEDIFF.016", DIFF_016);
+    const std::string stalled =
+        stall_note("NODEDIFF.016", "NODELIST.002 of January 2, 2026") +
+        "mknlx: wrote NODELIST.NLX from NODELIST.002 of January 2, 2026: 4 nodes listed (1 zone, "
+        "1 net, 2 nodes), 0 lines skipped\n";
+    for (int run = 0; run < 2; ++run) {
+      const run_result r = run_mknlx(work, {});
+      EXPECT_EQ(r.status, 2) << resume.name;
+      EXPECT_EQ(r.err, stalled) << resume.name;
+      EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
+    }
+    // --quiet says it all the same: the status is not 0.
+    const run_result quiet = run_mknlx(work, {"--quiet"});
+    EXPECT_EQ(quiet.status, 2);
+    EXPECT_EQ(quiet.err, stalled);
+
+    write_file(work / resume.name, *resume.bytes);
+    const run_result resumed = run_mknlx(work, {});
+    EXPECT_EQ(resumed.status, 0) << resume.name << ": " << resumed.err;
+    EXPECT_EQ(read_file(work / "NODELIST.016"), EDITION_016) << resume.name;
+    EXPECT_TRUE(
+        resumed.err.ends_with("mknlx: wrote NODELIST.NLX from NODELIST.016 of January "
+                              "16, 2026: 7 nodes listed (1 zone, 2 nets, 4 nodes), 0 "
+                              "lines skipped\n"))
+        << resumed.err;
+    const run_result quiet_again = run_mknlx(work, {"-q"});
+    EXPECT_EQ(quiet_again.status, 0);
+    EXPECT_EQ(quiet_again.err, "");
+    EXPECT_EQ(quiet_again.out, "");
+  }
+}
+
+// A diff that fits but makes an older edition, and one whose result has
+// the day number of its base: refused, status 1, every file kept.
+TEST(MknlxDiffs, ADiffNeverMakesAnOlderEditionNorReplacesOne) {
+  const std::string reissued_first =
+      ";A FidoNet Nodelist for Friday, January 9, 2026 (reissued) -- Day number 009";
+  const std::string reissued = edition_text(reissued_first, BODY_009 + "Zone,2\r\n");
+  struct refused_case {
+    std::string diff;
+    std::string err;
+  };
+  const refused_case cases[] = {
+      {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(EDITION_002) + "C4\r\nD2\r\n",
+       "mknlx: NODEDIFF.016: the edition it makes, of January 2, 2026, is older than the edition "
+       "it applies to, NODELIST.009 of January 9, 2026; refused (no index written)\n"},
+      {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(reissued) +
+           "C6\r\nA1\r\nZone,2\r\n",
+       "mknlx: NODELIST.009 exists and holds another edition; the edition made from NODELIST.009 "
+       "and NODEDIFF.016 would replace it, so both are kept and nothing is written (no index "
+       "written)\n"},
+  };
+  for (const refused_case& c : cases) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / "NODELIST.009", EDITION_009);
+    write_file(work / "NODEDIFF.016", c.diff);
+    const std::vector<std::string> before = dir_entries(work);
+    const run_result r = run_mknlx(work, {"--force"});
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+    EXPECT_EQ(dir_entries(work), before);
+  }
+}
+
+// The new edition's name taken by a link, a FIFO or a directory: refused,
+// and nothing is written through it.
+TEST(MknlxDiffs, TheNewEditionIsNeverWrittenThroughALinkOrAFifo) {
+  struct taken_case {
+    const char* what;
+    std::string err;
+  };
+  const taken_case cases[] = {
+      {"link",
+       "mknlx: NODELIST.009 is a symbolic link; a new edition is never written through one "
+       "(remove it) (no index written)\n"},
+      {"dangling",
+       "mknlx: NODELIST.009 is a symbolic link; a new edition is never written "
+       "through one (remove it) (no index written)\n"},
+      {"fifo", "mknlx: NODELIST.009 is not a regular file (no index written)\n"},
+      {"dir", "mknlx: NODELIST.009 is not a regular file (no index written)\n"},
+  };
+  for (const taken_case& c : cases) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(fs::path(tmp.path) / "victim", "the operator's file");
+    write_file(work / "NODELIST.002", EDITION_002);
+    write_file(work / "NODEDIFF.009", DIFF_009);
+    const std::string what = c.what;
+    if (what == "link")
+      fs::create_symlink("../victim", work / "NODELIST.009");
+    else if (what == "dangling")
+      fs::create_symlink("../made", work / "NODELIST.009");
+    else if (what == "fifo")
+      ASSERT_EQ(::mkfifo((work / "NODELIST.009").c_str(), 0600), 0);
+    else
+      fs::create_directory(work / "NODELIST.009");
+    const std::vector<std::string> before = dir_entries(work);
+    const run_result r = run_mknlx(work, {});
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_TRUE(r.err.ends_with(c.err)) << what << ": " << r.err;
+    EXPECT_EQ(read_file(fs::path(tmp.path) / "victim"), "the operator's file") << what;
+    EXPECT_FALSE(fs::exists(fs::path(tmp.path) / "made")) << what;
+    EXPECT_EQ(dir_entries(work), before) << what;
+  }
+}
+
+// A first line in the distribution form whose CRC cannot be read: the list
+// is compiled, and a note says that its CRC was not checked (status 2).
+// A byte-order mark before the first line is skipped and the CRC checked.
+TEST(MknlxCrc, ACrcThatCannotBeReadIsSaid) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  const std::string body = "Zone,1\r\n,1\r\n";
+  for (const char* first : {
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 0009 : 12345",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 : 12345",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 ; 12345",
+       }) {
+    write_file(work / "list.txt", std::string(first) + "\r\n" + body);
+    const run_result r = run_mknlx(work, {"--force", "list.txt"});
+    EXPECT_EQ(r.status, 2) << first;
+    EXPECT_TRUE(
+        r.err.starts_with("mknlx: list.txt: the CRC in its first line cannot be read (it "
+                          "should end \"Day number nnn : ddddd\"); not checked\n"))
+        << r.err;
+    // --no-crc asks for no check: nothing to say.
+    EXPECT_EQ(run_mknlx(work, {"--no-crc", "-q", "--force", "list.txt"}).status, 0) << first;
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  write_file(work / "bom.txt", bom + EDITION_002);
+  const run_result good = run_mknlx(work, {"--force", "bom.txt"});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_EQ(good.err,
+            "mknlx: wrote NODELIST.NLX from bom.txt of January 2, 2026: 4 nodes listed (1 zone, 1 "
+            "net, 2 nodes), 0 lines skipped\n");
+  std::string edited = bom + EDITION_002;
+  edited.replace(edited.find(",3,Node_3"), 9, ",4,Node_4");
+  write_file(work / "bom.txt", edited);
+  const run_result bad = run_mknlx(work, {"--force", "bom.txt"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_TRUE(bad.err.starts_with("mknlx: bom.txt: CRC mismatch, ")) << bad.err;
+}
+
+// Two copies of one diff (packed and unpacked): the other is tried when
+// one fails, whichever comes first.  A packed file mknlx cannot read is
+// passed over only beside a dated copy of it.
+TEST(MknlxDiffs, TwoCopiesOfOneDiffAndDamagedArchives) {
+  const std::string broken = first_line_of(EDITION_002) + "C99\r\n";
+  const std::string damaged_zip = std::string("PK\x03\x04", 4) + std::string(60, '\x07');
+  struct copies_case {
+    std::vector<std::pair<std::string, std::string>> files;
+    int status;
+    std::string err_end;
+  };
+  const copies_case cases[] = {
+      {{{"NODEDIFF.009", broken}, {"nodediff.z09", packed({{"NODEDIFF.009", DIFF_009}}, "zip")}},
+       0,
+       "0 lines skipped\n"},
+      {{{"NODEDIFF.009", DIFF_009}, {"nodediff.z09", packed({{"NODEDIFF.009", broken}}, "zip")}},
+       0,
+       "0 lines skipped\n"},
+      {{{"NODEDIFF.009", DIFF_009}, {"NODEDIFF.Z09", damaged_zip}}, 0, "0 lines skipped\n"},
+      {{{"NODEDIFF.009", "not a diff\r\n"}, {"NODEDIFF.Z09", damaged_zip}},
+       1,
+       "mknlx: NODEDIFF.Z09: cannot read the archive: "},
+      {{{"NODEDIFF.009", "not a diff\r\n"},
+        {"NODEDIFF.J09", std::string("\x60\xEA") + std::string(40, '\x01')}},
+       1,
+       "mknlx: NODEDIFF.J09: an ARJ archive, which mknlx does not read; unpack it with arj "
+       "(Debian package arj) (no index written)\n"},
+      {{{"NODEDIFF.009", broken}},
+       1,
+       "mknlx: NODEDIFF.009: goes past the end of the old edition (no index written)\n"},
+  };
+  for (const copies_case& c : cases) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / "NODELIST.002", EDITION_002);
+    for (const auto& [name, bytes] : c.files)
+      write_file(work / name, bytes);
+    const run_result r = run_mknlx(work, {});
+    EXPECT_EQ(r.status, c.status) << c.files[0].first << ": " << r.err;
+    if (c.status == 0)
+      EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+    else
+      EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
+    if (c.err_end.starts_with("mknlx: NODEDIFF.Z09"))
+      EXPECT_TRUE(r.err.starts_with(c.err_end)) << r.err;
+    else if (c.err_end.find("goes past") == std::string::npos)
+      EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+  }
+}
+
+// A base name and an edition of it, a list named twice, NODELIST.* in a
+// gateway directory (the index among the names): each list compiled once.
+TEST(MknlxEditions, ListsNamedTogetherAreCompiledOnce) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.360", EDITION_360);
+  write_file(work / "NODELIST.002", EDITION_002);
+  write_file(work / "local.txt", "Zone,1\r\nHost,7\r\n");
+  const run_result base = run_mknlx(work, {"NODELIST", "NODELIST.360"});
+  EXPECT_EQ(base.status, 0) << base.err;
+  EXPECT_EQ(base.err,
+            "mknlx: NODELIST.360: an edition of the list NODELIST, which gives its newest "
+            "edition; left out (two editions of one list are never merged)\n"
+            "mknlx: wrote NODELIST.NLX from NODELIST.002 of January 2, 2026: 4 nodes listed (1 "
+            "zone, 1 net, 2 nodes), 0 lines skipped\n");
+
+  // The glob NODELIST.* takes NODELIST.NLX, the index, too.
+  const run_result glob = run_mknlx(work, {"NODELIST.002", "NODELIST.360", "NODELIST.NLX"});
+  EXPECT_EQ(glob.status, 0) << glob.err;
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
+
+  // Named twice: compiled once.  Zone 1 from two lists is one zone.
+  const run_result twice = run_mknlx(work, {"local.txt", "./local.txt", "-o", "two.nlx"});
+  EXPECT_EQ(twice.status, 0) << twice.err;
+  EXPECT_EQ(twice.err,
+            "mknlx: ./local.txt: named more than once; compiled once\n"
+            "mknlx: wrote two.nlx from local.txt: 2 nodes listed (1 zone, 1 net, 0 nodes), 0 lines "
+            "skipped\n");
+  const run_result merged = run_mknlx(work, {"local.txt", "NODELIST.002", "-o", "two.nlx"});
+  EXPECT_EQ(merged.status, 0) << merged.err;
+  EXPECT_TRUE(merged.err.ends_with(": 6 nodes listed (1 zone, 2 nets, 2 nodes), 0 lines skipped\n"))
+      << merged.err;
+}
+
+// --quiet: nothing at all when all went well; everything otherwise.
+TEST(Mknlx, QuietSaysNothingWhenAllWentWell) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "NODELIST.002", EDITION_002);
+  write_file(work / "NODEDIFF.009", DIFF_009);
+  const run_result r = run_mknlx(work, {"-q"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
+  write_file(work / "bad.txt", "Zone,1\r\nHots,2\r\n");
+  const run_result skipped = run_mknlx(work, {"--quiet", "--force", "bad.txt"});
+  EXPECT_EQ(skipped.status, 2);
+  EXPECT_EQ(skipped.err,
+            "bad.txt:2: unknown keyword \"Hots\"\n"
+            "mknlx: wrote NODELIST.NLX from bad.txt: 1 node listed (1 zone, 0 nets, 0 nodes), 1 "
+            "line skipped\n");
+  const run_result failed = run_mknlx(work, {"-q", "none.txt"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_TRUE(failed.err.starts_with("mknlx: none.txt: no such file")) << failed.err;
+}
+
+// "--" ends the options and "-" alone is a file name.
+TEST(Mknlx, DashesInArguments) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  write_file(work / "-o", "Zone,3\r\n");
+  write_file(work / "-", "Zone,4\r\n");
+  const run_result r = run_mknlx(work, {"--", "-o", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "mknlx: wrote NODELIST.NLX from -o, -: 2 nodes listed (2 zones, 0 nets, 0 nodes), 0 "
+            "lines skipped\n");
+  const run_result dash = run_mknlx(work, {"-", "-q", "--force"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(run_mknlx(work, {"--list"}).out, "4:4/0\n");
+}
+
+// Editions of day 100 and up, a base in another directory with its diffs
+// beside it, a blank line after a diff's last command.
+TEST(MknlxDiffs, DayHundredInAnotherDirectory) {
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  fs::create_directory(work / "lists");
+  const std::string day_093 = ";A FidoNet Nodelist for Friday, April 3, 2026 -- Day number 093";
+  const std::string day_100 = ";A FidoNet Nodelist for Friday, April 10, 2026 -- Day number 100";
+  const std::string edition_093 = edition_text(day_093, BODY_002);
+  const std::string edition_100 = edition_text(day_100, BODY_009);
+  write_file(work / "lists/NODELIST.093", edition_093);
+  write_file(work / "lists/NODEDIFF.100",
+             first_line_of(edition_093) + "D1\r\nA1\r\n" + first_line_of(edition_100) +
+                 "C4\r\nA2\r\nHost,200,Net_200,Somewhere,Coord,1-2-1,9600\r\n"
+                 ",5,Node_5,Somewhere,Sysop,1-2-2,9600\r\n\r\n\x1A");
+  write_file(work / "NODEDIFF.100", "not beside the base");
+  const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(work / "lists/NODELIST.100"), edition_100);
+  EXPECT_EQ(r.err,
+            "mknlx: wrote lists/NODELIST.100 from lists/NODELIST.093 and lists/NODEDIFF.100\n"
+            "mknlx: wrote lists/x.nlx from lists/NODELIST.100 of April 10, 2026: 6 nodes listed "
+            "(1 zone, 2 nets, 3 nodes), 0 lines skipped\n");
+}
+
+// An allocation that fails is a message and status 1, never an abort.
+// (An address space limit and the sanitizers' shadow memory do not mix.)
+TEST(Mknlx, RunningOutOfMemoryIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  temp_dir tmp;
+  const fs::path work = fresh_work_dir(tmp);
+  // 200 MiB of nodelist lines, packed into a few hundred kilobytes.
+  std::string big = "Zone,1\r\n";
+  while (big.size() < (std::size_t{200} << 20))
+    big += ",1,Node,Somewhere,Sysop,1-1-1,9600\r\n";
+  write_file(work / "big.gz", packed({{"big", big}}, "gzip"));
+  big.clear();
+  big.shrink_to_fit();
+  run_options options;
+  options.cwd = work.string();
+  options.memory_limit = std::size_t{128} << 20;
+  const run_result r = run_program({MKNLX_PATH, "big.gz"}, options);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "mknlx: out of memory (no index written)\n");
+  EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
 }
 
 }  // namespace

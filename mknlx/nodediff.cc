@@ -109,10 +109,38 @@ std::string where(std::string_view name, unsigned long line) {
 
 }  // namespace
 
-bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
+bool nodediff_line_fits(std::string_view diff_first_line, const text_pieces& edition) {
   std::string edition_first = first_line(edition);
   edition_first.resize(std::min(edition_first.size(), edition_first.find(CTRL_Z)));
-  return first_line(before_ctrl_z(diff)) == edition_first;
+  return diff_first_line == edition_first;
+}
+
+bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
+  return nodediff_line_fits(first_line(before_ctrl_z(diff)), edition);
+}
+
+std::string nodediff_result_first_line(std::string_view diff) {
+  const text_pieces pieces = {diff};
+  line_reader commands{&pieces};
+  std::string_view line;
+  if (!take_line(&commands, &line))
+    return "";
+  while (take_line(&commands, &line)) {
+    if (without_line_end(line).empty())
+      continue;
+    char letter = 0;
+    unsigned long count = 0;
+    if (!read_command(line, &letter, &count))
+      return "";
+    if (count == 0 || letter == 'D')
+      continue;
+    if (letter == 'C')
+      return std::string(first_line(before_ctrl_z(diff)));
+    if (!take_line(&commands, &line))
+      return "";
+    return std::string(first_line(line));
+  }
+  return "";
 }
 
 bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,

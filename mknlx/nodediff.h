@@ -21,6 +21,15 @@
 // edition's first line.
 bool nodediff_fits(std::string_view diff, const text_pieces& edition);
 
+// The same for a diff known by its first line (first_line of its text).
+bool nodediff_line_fits(std::string_view diff_first_line, const text_pieces& edition);
+
+// The first line of the edition that the diff makes, as far as the diff
+// alone tells it: the first line its first A command adds, or the diff's
+// own first line when the old first line is copied.  "" when the diff
+// tells nothing (no command, or one that is no diff command).
+std::string nodediff_result_first_line(std::string_view diff);
+
 // Applies the diff to the edition and stores the new edition in *result:
 // the lines as the two texts hold them, line ends included, as pieces of
 // them (no byte is copied; both must outlive the result), without the

@@ -51,6 +51,47 @@ TEST(Nodediff, AddsCopiesAndDeletesLines) {
   EXPECT_EQ(joined(newer), ";A newer edition\r\nZone,1\r\n,1\r\n,3\r\n");
 }
 
+// What a diff says of the edition it makes, before it is applied; the
+// count of a command may have any number of digits.
+TEST(Nodediff, TellsTheFirstLineOfItsResult) {
+  struct result_case {
+    std::string diff;
+    std::string first;
+  };
+  const result_case cases[] = {
+      {";A old\r\nD1\r\nA1\r\n;A new\r\nC4\r\n", ";A new"},
+      {";A old\r\nD0001\r\nA0\r\nA2\r\n;A new\r\n,5\r\n", ";A new"},
+      {";A old\r\nC1\r\nD3\r\n", ";A old"},
+      {";A old\r\n\r\nd1\r\na1\r\n;A new\x1A", ";A new"},
+      {";A old\r\nD1\r\n", ""},
+      {";A old\r\nD1\r\nA1\r\n", ""},
+      {";A old\r\nX1\r\n", ""},
+      {"", ""},
+  };
+  for (const result_case& c : cases)
+    EXPECT_EQ(nodediff_result_first_line(c.diff), c.first) << c.diff;
+}
+
+// Counts of several digits, over 999: lines taken and left in thousands,
+// a trailing blank line after the last command.
+TEST(Nodediff, CountsOfManyDigits) {
+  std::string old = ";A old\r\n";
+  for (int n = 1; n <= 1500; ++n)
+    old += "," + std::to_string(n) + "\r\n";
+  const std::string diff = ";A old\r\nD1\r\nA1\r\n;A new\r\nC1000\r\nD499\r\nC0001\r\n\r\n";
+  text_pieces result;
+  std::string error;
+  ASSERT_TRUE(apply_nodediff("NODEDIFF.009", diff, {old}, &result, &error)) << error;
+  std::string expected = ";A new\r\n";
+  for (int n = 1; n <= 1000; ++n)
+    expected += "," + std::to_string(n) + "\r\n";
+  expected += ",1500\r\n";
+  EXPECT_EQ(joined(result), expected);
+  // One line too many, in the thousands: refused, with the count as given.
+  EXPECT_FALSE(apply_nodediff("NODEDIFF.009", ";A old\r\nC1502\r\n", {old}, &result, &error));
+  EXPECT_EQ(error, "NODEDIFF.009:2: C1502 goes past the end of the old edition");
+}
+
 TEST(Nodediff, FitsOnlyTheEditionOfItsFirstLine) {
   EXPECT_TRUE(nodediff_fits(";A old edition\r\nC5\r\n", OLD));
   EXPECT_TRUE(nodediff_fits(";A old edition\nC5\n", OLD));  // line ends aside

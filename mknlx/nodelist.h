@@ -43,7 +43,8 @@ struct nodelist_index {
 // nodelist reader (mknlx/nodelist_reader.h) lists.  file_name is used only
 // in the messages of skipped lines.  Each file starts afresh: its entries
 // need a Zone line of their own before them.  Lines end in LF, CR LF or
-// CR CR LF; a Ctrl-Z ends the file.  A refused Zone, Region or Host line
+// CR CR LF; a Ctrl-Z ends the file; a UTF-8 byte-order mark before the
+// first line is skipped.  A refused Zone, Region or Host line
 // also leaves out the entries below it, up to the next good line of that
 // level or above (Zone above Region above Host).
 void compile_nodelist(std::string_view file_name, std::string_view text, nodelist_index* index);

@@ -429,6 +429,8 @@ bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry) {
     while (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);  // CR LF, and CR CR LF as some converters leave it
     ++reader->line;
+    if (reader->line == 1)
+      line = without_bom(line);  // an editor's byte-order mark is no part of the line
     if (read_line(reader, line, entry))
       return true;
   }

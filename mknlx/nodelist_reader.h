@@ -4,7 +4,8 @@
 // Entries are lines of comma-separated fields, the first a keyword (Zone,
 // Region, Host, Hub, Pvt, Hold, Down, or empty for an ordinary node) and
 // the second the number; ';' starts a comment; lines end in LF, CR LF or
-// CR CR LF; a Ctrl-Z ends the file.  Point lists come in two shapes:
+// CR CR LF; a Ctrl-Z ends the file; a UTF-8 byte-order mark before the
+// first line is skipped.  Point lists come in two shapes:
 // "Point,N,..." lines, and a "Boss,Z:N/F" line followed by the boss's
 // points written as ordinary entries, up to the next Zone, Region or Host
 // line.  A bad line is refused with a message; a refused Zone, Region or

@@ -261,6 +261,18 @@ TEST(CompileNodelist, PiecesCompileAsTheTextTheyMakeTogether) {
   EXPECT_EQ(index.skipped[0].message, "f.txt:4: unknown keyword \"Hots\"");
 }
 
+TEST(CompileNodelist, SkipsAByteOrderMarkBeforeTheFirstLine) {
+  for (std::string_view text : {"\xEF\xBB\xBF;A list\r\nZone,1\r\n", "\xEF\xBB\xBFZone,1\r\n"}) {
+    nodelist_index index;
+    EXPECT_EQ(compiled_words(text, &index), (std::vector<std::uint16_t>{0xFFFF, 1}));
+    EXPECT_TRUE(index.skipped.empty());
+  }
+  // Elsewhere it is no mark but bytes of the line.
+  nodelist_index index;
+  compiled_words("Zone,1\r\n\xEF\xBB\xBF,2\r\n", &index);
+  EXPECT_EQ(index.skipped.size(), 1u);
+}
+
 TEST(CompileNodelist, TellsLinesThatEndInCrAlone) {
   struct cr_case {
     std::vector<std::string_view> pieces;

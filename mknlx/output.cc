@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/mapped_file.h"
+#include "host/path.h"
 #include "host/text.h"
+#include "mknlx/archive.h"
 #include "mknlx/index_reader.h"
 
 bool check_index_path(const char* output, path_kind* kind, std::string* error) {
@@ -19,6 +22,20 @@ bool check_index_path(const char* output, path_kind* kind, std::string* error) {
   return true;
 }
 
+bool check_named_index(const char* output, std::string* error) {
+  if (kind_of_path(output) != path_kind::regular)
+    return true;
+  index_file_facts facts;
+  if (!read_index_file_facts(output, &facts, error))
+    return false;
+  if (facts.size == 0 || (facts.size % 2 == 0 && facts.starts_with_zone_marker))
+    return true;
+  *error = std::string(output) + " is not a nodelist index (" +
+           (facts.size % 2 != 0 ? "its size is odd" : "it does not start with a zone marker") +
+           "), and -o replaces only an index or an empty file; is -o followed by the index?";
+  return false;
+}
+
 bool names_one_file(const char* a, const std::string& b) {
   if (same_file(a, b.c_str()))
     return true;
@@ -26,7 +43,7 @@ bool names_one_file(const char* a, const std::string& b) {
   const base_name name_b = split_base(b);
   const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
   const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
-  return name_a.stem == name_b.stem && same_file(dir_a.c_str(), dir_b.c_str());
+  return same_name(name_a.stem, name_b.stem) && same_file(dir_a.c_str(), dir_b.c_str());
 }
 
 bool check_not_an_input(const char* output, const list_source* source, std::string* error) {
@@ -61,16 +78,68 @@ bool check_node_count(const char* output, path_kind kind, bool force, unsigned l
   return true;
 }
 
+namespace {
+
+// The text of a new edition as it is compared with a file of its name.
+std::string joined(const text_pieces& text) {
+  std::string all;
+  for (std::string_view piece : text)
+    all += piece;
+  return all;
+}
+
+enum class edition_slot { free, same, refused };
+
+// Whether the new edition of source may be written under its name.
+edition_slot check_edition_name(const list_source* source, std::string* error) {
+  const char* path = source->new_edition.c_str();
+  if (is_symbolic_link(path)) {
+    *error = source->new_edition +
+             " is a symbolic link; a new edition is never written through one (remove it)";
+    return edition_slot::refused;
+  }
+  switch (kind_of_path(path)) {
+    case path_kind::absent:
+      return edition_slot::free;
+    case path_kind::other:
+      *error = source->new_edition + " is not a regular file";
+      return edition_slot::refused;
+    case path_kind::unknown:
+      *error = std::string("cannot look at ") + path + ": " + std::strerror(errno);
+      return edition_slot::refused;
+    case path_kind::regular:
+      break;
+  }
+  mapped_file existing;
+  existing.limit = MAX_LIST_BYTES;
+  if (!map_file(path, &existing, error))
+    return edition_slot::refused;
+  if (before_ctrl_z(existing.bytes) == joined(source->text))
+    return edition_slot::same;
+  *error = source->new_edition + " exists and holds another edition; the edition made from " +
+           source->made_from + " would replace it, so both are kept and nothing is written";
+  return edition_slot::refused;
+}
+
+}  // namespace
+
 bool write_outputs(const char* output, const std::deque<list_source>& sources,
                    std::string_view index_bytes, std::vector<std::string>* notes,
                    std::string* error) {
-  for (const list_source& source : sources) {
+  std::vector<bool> write(sources.size(), false);
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const list_source& source = sources[i];
     if (source.new_edition.empty() || source.unchecked)
       continue;
-    if (kind_of_path(source.new_edition.c_str()) == path_kind::other) {
-      *error = source.new_edition + " is not a regular file";
+    const edition_slot slot = check_edition_name(&source, error);
+    if (slot == edition_slot::refused)
       return false;
-    }
+    write[i] = slot == edition_slot::free;
+  }
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const list_source& source = sources[i];
+    if (!write[i])
+      continue;
     // The new edition can always be made again from the old one and the
     // diffs, which stay; an edition cut short by a crash fails its CRC.
     // So it is left to the cache: flushing megabytes to the disk would

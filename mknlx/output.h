@@ -21,6 +21,13 @@ constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";
 // or when it cannot be looked at.
 bool check_index_path(const char* output, path_kind* kind, std::string* error);
 
+// A path that the user named (-o) must hold an index or nothing: a file of
+// an odd size, or whose first word is not the zone marker, is no index and
+// is never replaced, whatever --force says (the arguments of -o swapped
+// would replace a list).  False, with *error set, when it is no index or
+// cannot be read.
+bool check_named_index(const char* output, std::string* error);
+
 // The index path is neither one of the source's inputs nor the new edition
 // that the run writes from it; false, with *error set, when it is.
 bool check_not_an_input(const char* output, const list_source* source, std::string* error);
@@ -33,15 +40,20 @@ bool check_node_count(const char* output, path_kind kind, bool force, unsigned l
                       std::string* error);
 
 // Writes the new editions that the sources carry (never one whose CRC
-// failed under --no-crc), then the index.  Each write done is said in
-// *notes.  False, with *error set, when one fails; what was written
-// before it stays.
+// failed under --no-crc), then the index.  Before anything is written each
+// new edition's name is checked: a symbolic link, a FIFO or anything but a
+// regular file or a new name is refused, and so is an existing edition of
+// other content (a diff whose result has its base's day number); an
+// existing file of the same content is left as it is.  Each write done is
+// said in *notes.  False, with *error set, when a check or a write fails;
+// what was written before a failed write stays.
 bool write_outputs(const char* output, const std::deque<list_source>& sources,
                    std::string_view index_bytes, std::vector<std::string>* notes,
                    std::string* error);
 
 // True when paths a and b name one file, or would once it is made: the
-// same existing file, or the same name in the same directory.
+// same existing file, or the same name in the same directory as the host
+// compares names (without regard to case on Windows).
 bool names_one_file(const char* a, const std::string& b);
 
 #endif

@@ -20,30 +20,138 @@ std::string crc_values(std::uint16_t stated, std::uint16_t computed) {
   return std::to_string(stated) + " in its first line, " + std::to_string(computed) + " computed";
 }
 
+constexpr char UNREADABLE_CRC[] =
+    ": the CRC in its first line cannot be read (it should end \"Day number nnn : ddddd\"); "
+    "not checked";
+
 constexpr char MALFORMED_CRC[] =
     ": the CRC after \"Day number nnn :\" in its first line is not a number from 0 to 65535";
 
 // Checks the CRC of a list as it is read; false, with *error set, when it
-// does not match or cannot be read.  advice ends the mismatch message.
-bool list_crc_ok(const list_policy* policy, const list_source* source, std::string_view advice,
-                 std::string* error) {
+// does not match or is malformed.  A CRC that cannot be read is a note.
+// advice ends the mismatch message.
+bool list_crc_ok(const list_policy* policy, list_source* source, std::string_view advice,
+                 std::vector<std::string>* notes, std::string* error) {
   if (policy->no_crc)
     return true;
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   const crc_check check = check_crc(source->text, &stated, &computed);
-  if (check == crc_check::matches)
-    return true;
-  *error = crc_error(source->name, check, stated, computed, advice);
+  switch (check) {
+    case crc_check::matches:
+      return true;
+    case crc_check::unreadable:
+      notes->push_back(crc_error(source->name, check, stated, computed, advice));
+      source->warned = true;
+      return true;
+    case crc_check::fails:
+    case crc_check::malformed:
+      *error = crc_error(source->name, check, stated, computed, advice);
+      return false;
+  }
   return false;
 }
 
+// Copies the edition that diffs made, pieces of the texts before it, into
+// one piece of its own and drops those texts, before the next diff is
+// loaded: only one diff is in memory at a time, however long the chain.
+void keep_in_one_piece(list_source* source) {
+  loaded_list made;
+  made.packed = true;
+  for (std::string_view piece : source->text)
+    made.unpacked += piece;
+  source->files.clear();
+  source->text = {keep(source, &made)};
+}
+
+// One way of applying a diff that fits: the edition it makes, or why not.
+struct diff_attempt {
+  bool applied = false;
+  text_pieces result;
+  edition_header header;  // the result's first line
+  crc_check crc = crc_check::matches;
+  std::string crc_text;  // for a CRC that fails: both values
+  std::string error;     // when it was not applied
+};
+
+// Loads the diff again and applies it to the edition in *source; the
+// diff's text is kept with the source while its result is in use.
+diff_attempt try_diff(const edition_file* d, list_source* source) {
+  diff_attempt a;
+  loaded_list loaded;
+  if (load_list_file(d->path, &loaded, &a.error) != load_result::ok)
+    return a;
+  if (!nodediff_fits(loaded.text(), source->text)) {
+    a.error = d->path + ": changed while this run read it";
+    return a;
+  }
+  const std::string_view diff = keep(source, &loaded);
+  if (!apply_nodediff(d->path, diff, source->text, &a.result, &a.error))
+    return a;
+  std::uint16_t stated = 0;
+  std::uint16_t computed = 0;
+  a.crc = check_crc(a.result, &stated, &computed);
+  if (a.crc == crc_check::fails)
+    a.crc_text = crc_values(stated, computed);
+  a.header = read_edition_header(first_line(a.result));
+  a.applied = true;
+  return a;
+}
+
+// Why the edition that a diff made is not taken; "" when it is.
+std::string refusal(const list_policy* policy, const edition_file* d, const list_source* source,
+                    const edition_header* current, const diff_attempt* a) {
+  if (!a->header.dated)
+    return d->path + ": the edition it makes has no publication date in its first line";
+  if (published_after(current, &a->header))
+    return d->path + ": the edition it makes, of " + publication_date(&a->header) +
+           ", is older than the edition it applies to, " + edition_named(source->name, current) +
+           "; refused";
+  if (a->crc == crc_check::fails && !policy->no_crc)
+    return d->path + ": the edition it makes from " + source->name + " fails its CRC (" +
+           a->crc_text + "); nothing of it is written";
+  if (a->crc == crc_check::malformed && !policy->no_crc)
+    return d->path + ": the edition it makes from " + source->name +
+           " has a malformed CRC in its first line; nothing of it is written";
+  return "";
+}
+
+// The diffs that fit the edition in *source, in name order.
+std::vector<edition_file*> fitting_diffs(std::vector<edition_file>* diffs,
+                                         const list_source* source) {
+  std::vector<edition_file*> fit;
+  for (edition_file& d : *diffs)
+    if (!d.used && !d.unreadable && nodediff_line_fits(d.first, source->text))
+      fit.push_back(&d);
+  return fit;
+}
+
+// The diffs left over that would make an edition newer than the one on
+// hand but fit none: the chain has stopped.  Every run says so until the
+// edition they need (or a newer full one) arrives.  Diffs whose result is
+// on hand already stay silent.
+void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_header* current,
+                        list_source* source, std::vector<std::string>* notes) {
+  for (const edition_file& d : diffs) {
+    if (d.used || d.unreadable || !d.result.dated || !published_after(&d.result, current))
+      continue;
+    const std::string needed = d.header.dated ? "the edition of " + publication_date(&d.header)
+                                              : "the edition whose first line it starts with";
+    notes->push_back(d.path + ": fits no edition on hand: it applies to " + needed +
+                     ", and the newest on hand is " + edition_named(source->name, current) +
+                     "; the index is compiled from that one: fetch the nodediffs in between or "
+                     "a newer full nodelist");
+    source->warned = true;
+  }
+}
+
 // Brings the edition in *source up to date with the diffs that fit it, one
-// after another.  False when a diff that fits is refused.
+// after another.  Where two fit (a packed and an unpacked copy), the next
+// is tried when one fails.  False when none that fits can be applied.
 bool apply_diffs(const list_policy* policy, const base_name& base, const base_name& diff_base,
                  list_source* source, std::vector<std::string>* notes, std::string* error) {
   std::vector<edition_file> diffs;
-  if (!find_edition_files(diff_base, false, &diffs, error) ||
+  if (!find_edition_files(diff_base, keep_texts::none, &diffs, error) ||
       !unreadable_files_unpacked(diffs, error))
     return false;
   // A --diff base without a single diff is likely mistyped; but it is no
@@ -52,50 +160,67 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
     notes->push_back(std::string("--diff ") + policy->diff_base + ": no nodediff " + diff_base.dir +
                      diff_base.stem + ".nnn or .Znn found; none applied");
   const std::string original = source->name;
+  edition_header current = read_edition_header(first_line(source->text));
   std::string applied;
   for (;;) {
-    edition_file* next = nullptr;
-    for (edition_file& d : diffs)
-      if (!d.used && !d.unreadable && nodediff_fits(d.list.text(), source->text))
-        next = &d;
-    if (next == nullptr)
+    const std::vector<edition_file*> fit = fitting_diffs(&diffs, source);
+    if (fit.empty())
       break;
-    next->used = true;
-    const std::string_view diff = keep(source, &next->list);
-    text_pieces result;
-    if (!apply_nodediff(next->path, diff, source->text, &result, error))
-      return false;
-    std::uint16_t stated = 0;
-    std::uint16_t computed = 0;
-    const crc_check crc = check_crc(result, &stated, &computed);
-    if (crc != crc_check::matches) {
-      const std::string what =
-          next->path + ": the edition it makes from " + source->name +
-          (crc == crc_check::fails ? " fails its CRC (" + crc_values(stated, computed) + ")"
-                                   : std::string(" has a malformed CRC in its first line"));
-      if (!policy->no_crc) {
-        *error = what + "; nothing of it is written";
-        return false;
+    if (source->files.size() > 1)
+      keep_in_one_piece(source);
+    const edition_file* taken = nullptr;
+    diff_attempt taken_attempt;
+    std::string first_error;
+    for (edition_file* d : fit) {
+      diff_attempt a = try_diff(d, source);
+      const std::string why = a.applied ? refusal(policy, d, source, &current, &a) : a.error;
+      if (!why.empty()) {
+        if (first_error.empty())
+          first_error = why;
+        continue;
       }
-      // Compiled, but never kept as an edition: the next run would take
-      // it as the newest and stop at its CRC.
-      notes->push_back(what + "; compiled (--no-crc) but not written as an edition");
+      // A copy whose CRC fails is taken (--no-crc) only when no other copy
+      // passes it.
+      const bool clean = a.crc == crc_check::matches || a.crc == crc_check::unreadable;
+      if (taken == nullptr || clean) {
+        taken = d;
+        taken_attempt = std::move(a);
+      }
+      if (clean)
+        break;
+    }
+    if (taken == nullptr) {
+      *error = first_error;
+      return false;
+    }
+    for (edition_file* d : fit)
+      d->used = true;
+    diff_attempt& a = taken_attempt;
+    if (a.crc == crc_check::fails || a.crc == crc_check::malformed) {
+      // Compiled (--no-crc), but never kept as an edition: the next run
+      // would take it as the newest and stop at its CRC.
+      notes->push_back(taken->path + ": the edition it makes from " + source->name +
+                       (a.crc == crc_check::fails
+                            ? " fails its CRC (" + a.crc_text + ")"
+                            : std::string(" has a malformed CRC in its first line")) +
+                       "; compiled (--no-crc) but not written as an edition");
       source->unchecked = true;
     }
-    const edition_header header = read_edition_header(first_line(result));
-    if (!header.dated) {
-      *error = next->path + ": the edition it makes has no publication date in its first line";
-      return false;
-    }
-    source->inputs.push_back(next->path);
-    source->text = std::move(result);
-    source->new_edition = base.dir + base.stem + "." + day_extension(header.day_number);
-    applied += (applied.empty() ? "" : ", ") + next->path;
+    source->text = std::move(a.result);
+    source->inputs.push_back(taken->path);
+    source->new_edition = base.dir + base.stem + "." + day_extension(a.header.day_number);
+    applied += (applied.empty() ? "" : ", ") + taken->path;
     source->made_from = original;
     source->made_from += " and ";
     source->made_from += applied;
     source->name = source->new_edition;
+    current = a.header;
+    if (a.crc == crc_check::unreadable && !policy->no_crc) {
+      notes->push_back(source->name + UNREADABLE_CRC);
+      source->warned = true;
+    }
   }
+  note_stalled_diffs(diffs, &current, source, notes);
   return true;
 }
 
@@ -114,7 +239,7 @@ bool load_base(const list_policy* policy, const char* list, list_source* source,
   if (!list_crc_ok(policy, source,
                    "; remove it to rebuild it from the older edition and the nodediffs (or fetch "
                    "it again), or give --no-crc to compile it anyway",
-                   error))
+                   notes, error))
     return false;
   if (!policy->apply_diffs)
     return true;
@@ -126,14 +251,14 @@ bool load_base(const list_policy* policy, const char* list, list_source* source,
 
 // A LIST that names a file: a nodelist or an archive that holds one.
 bool load_file(const list_policy* policy, const char* list, list_source* source,
-               std::string* error) {
+               std::vector<std::string>* notes, std::string* error) {
   source->name = list;
   source->inputs.emplace_back(list);
   loaded_list loaded;
   if (load_list_file(list, &loaded, error) != load_result::ok)
     return false;
   source->text = {keep(source, &loaded)};
-  return list_crc_ok(policy, source, "", error);
+  return list_crc_ok(policy, source, "", notes, error);
 }
 
 }  // namespace
@@ -153,6 +278,8 @@ crc_check check_crc_pass(const nodelist_crc_pass* pass, std::uint16_t* stated,
   const edition_header header = read_edition_header(first_line(std::string_view(pass->first_line)));
   if (header.crc_malformed)
     return crc_check::malformed;
+  if (header.crc_unreadable)
+    return crc_check::unreadable;
   if (!header.has_crc)
     return crc_check::matches;
   *stated = header.crc;
@@ -164,6 +291,8 @@ std::string crc_error(std::string_view name, crc_check check, std::uint16_t stat
                       std::uint16_t computed, std::string_view advice) {
   if (check == crc_check::malformed)
     return std::string(name) + MALFORMED_CRC;
+  if (check == crc_check::unreadable)
+    return std::string(name) + UNREADABLE_CRC;
   return std::string(name) + ": CRC mismatch, " + crc_values(stated, computed) +
          std::string(advice);
 }
@@ -172,7 +301,7 @@ bool load_one_list(const char* list, const list_policy* policy, list_source* sou
                    std::vector<std::string>* notes, std::string* error) {
   if (kind_of_path(list) == path_kind::absent)
     return load_base(policy, list, source, notes, error);
-  return load_file(policy, list, source, error);
+  return load_file(policy, list, source, notes, error);
 }
 
 bool load_sources(const std::vector<const char*>& given, const list_policy* policy,
@@ -195,18 +324,15 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
              ": names a file or a directory; --diff takes a base name such as dir/NODEDIFF";
     return false;
   }
-  std::vector<const char*> files;
-  for (std::size_t i = 0; i < lists.size(); ++i)
-    files.push_back(is_base[i] ? "" : lists[i]);
   std::vector<bool> left_out;
-  if (!drop_older_editions(files, &left_out, notes, error))
+  if (!group_lists(lists, is_base, &left_out, notes, error))
     return false;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (left_out[i])
       continue;
     list_source source;
     if (!(is_base[i] ? load_base(policy, lists[i], &source, notes, error)
-                     : load_file(policy, lists[i], &source, error)))
+                     : load_file(policy, lists[i], &source, notes, error)))
       return false;
     sources->push_back(std::move(source));
   }

@@ -30,9 +30,15 @@ struct list_source {
   std::string new_edition;          // the edition that nodediffs made, or ""
   std::string made_from;            // for the message about the new edition
   bool unchecked = false;           // a diff's result failed its CRC (--no-crc)
+  bool warned = false;              // a note was given that ends the run with status 2
 };
 
-enum class crc_check { matches, fails, malformed };
+enum class crc_check {
+  matches,     // or the first line carries no CRC
+  fails,       // *stated and *computed differ
+  malformed,   // "Day number nnn :" and no number from 0 to 65535
+  unreadable,  // the distribution form, but no CRC that can be read
+};
 
 // Checks the CRC that a text's first line carries, if it carries one;
 // *stated and *computed are set when it does.
@@ -44,16 +50,20 @@ crc_check check_crc_pass(const nodelist_crc_pass* pass, std::uint16_t* stated,
                          std::uint16_t* computed);
 
 // The message of a CRC that check_crc did not find to match, for the list
-// name: "NAME: CRC mismatch, ..." and advice, or the malformed CRC.
+// name: "NAME: CRC mismatch, ..." and advice, the malformed CRC, or the
+// note that a CRC that cannot be read is not checked.
 std::string crc_error(std::string_view name, crc_check check, std::uint16_t stated,
                       std::uint16_t computed, std::string_view advice);
 
 // Loads one LIST into *source: a file (text or archive), or, when list
 // names no file, the newest edition beside it, brought up to date with the
 // nodediffs when policy->apply_diffs.  Its CRC is checked (a mismatch or
-// a malformed CRC is an error unless policy->no_crc).  Notes for the user
-// (files passed over) are added to *notes.  False, with *error set, when
-// the list cannot be had.
+// a malformed CRC is an error unless policy->no_crc; a CRC that cannot be
+// read is a note, and source->warned).  Notes for the user are added to
+// *notes: files passed over, and (source->warned) a nodediff beside the
+// base name that would make a newer edition but fits none on hand.  False,
+// with *error set, when the list cannot be had, or when a nodediff that
+// fits cannot be applied, fails its CRC, or makes an older edition.
 bool load_one_list(const char* list, const list_policy* policy, list_source* source,
                    std::vector<std::string>* notes, std::string* error);
 

@@ -87,7 +87,7 @@ bool next_list_block(void* source, std::string_view* block) {
   return true;
 }
 
-bool finish_list_feed(list_feed* feed, std::string* error) {
+bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error) {
   if (feed->file == nullptr)
     return true;  // loaded whole: its CRC was checked as it was loaded
   // The CRC needs the rest of the text, up to its Ctrl-Z.
@@ -103,8 +103,16 @@ bool finish_list_feed(list_feed* feed, std::string* error) {
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   const crc_check check = check_crc_pass(&feed->crc, &stated, &computed);
-  if (check == crc_check::matches)
-    return true;
+  switch (check) {
+    case crc_check::matches:
+      return true;
+    case crc_check::unreadable:
+      notes->push_back(crc_error(feed->name, check, stated, computed, ""));
+      return true;
+    case crc_check::fails:
+    case crc_check::malformed:
+      break;
+  }
   *error = crc_error(feed->name, check, stated, computed, "");
   return false;
 }

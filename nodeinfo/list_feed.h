@@ -53,7 +53,8 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
 bool next_list_block(void* feed, std::string_view* block);
 
 // Reads what is left of the list and checks its CRC; false, with *error
-// set, when it could not be read to its end or its CRC fails.
-bool finish_list_feed(list_feed* feed, std::string* error);
+// set, when it could not be read to its end or its CRC fails.  A CRC that
+// cannot be read is a note, as mknlx gives it.
+bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
 
 #endif

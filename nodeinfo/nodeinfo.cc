@@ -223,7 +223,11 @@ int run(const options* opts) {
     reader.source = &feed;
     start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
     search_entries(feed.name, &reader, &request, &results);
-    if (!finish_list_feed(&feed, &error)) {
+    notes.clear();
+    const bool finished = finish_list_feed(&feed, &notes, &error);
+    for (const std::string& note : notes)
+      say(note);
+    if (!finished) {
       say(error);
       return EXIT_ERROR;
     }

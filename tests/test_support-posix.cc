@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,6 +51,11 @@ void redirect(const std::string& path, int target) {
     close(STDIN_FILENO);
   if (options.closed_stdout)
     close(STDOUT_FILENO);
+  if (options.memory_limit != 0) {
+    const rlimit limit{options.memory_limit, options.memory_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+      _exit(126);
+  }
   // The build tree may lie below a directory that only root may enter (a
   // clone in a private temporary directory), so a run as another user
   // opens the program while still root and executes it by descriptor.

@@ -47,6 +47,9 @@ struct run_options {
   bool closed_stdout = false;     // the tool starts with descriptor 1 closed
   int uid = -1;                   // run as this user and group id (needs root)
   bool stderr_to_stdout = false;  // without a terminal: one stream, as 2>&1
+  // POSIX: the most address space the tool may take (RLIMIT_AS), in
+  // bytes; 0 for no limit of its own.
+  unsigned long long memory_limit = 0;
   int timeout_ms = 10000;
 };
 

@@ -306,9 +306,15 @@ TEST(VeskListing, SkipsAJobFileThatAnotherProgramHoldsLocked) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   const run_result r = vesk(spool, {"in"});
   EXPECT_EQ(r.out, std::string(INBOUND_HEADER) + row("0B0002.D", 2, "free"));
+  // Skipped without a word: the banner alone on standard error, status 0.
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.err.find("A.X"), std::string::npos) << r.err;
   close(held);
   const run_result again = vesk(spool, {"in"});
   EXPECT_NE(again.out.find("locked"), std::string::npos);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, r.err);
 }
 
 // A run in which the spool's permissions count: as root the tool runs as
