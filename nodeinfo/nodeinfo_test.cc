@@ -188,6 +188,36 @@ TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
   EXPECT_EQ(json_lines(r.out).at(0)["system"], "Mew Name");
 }
 
+// A list of many blocks, read from its file block by block: the CRC
+// covers all of it, even when the address asked is found at its start.
+TEST(Nodeinfo, ALongListIsReadToItsEndForItsCrc) {
+  std::string body = "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n";
+  for (int net = 1; net <= 60; ++net) {
+    body += "Host," + std::to_string(net) + ",Net,L,NC,-Unpublished-,300,CM\r\n";
+    for (int node = 1; node <= 50; ++node)
+      body += "," + std::to_string(node) + ",Node_" + std::to_string(net) + "_" +
+              std::to_string(node) + ",Somewhere_Far,Sysop_Name,-Unpublished-,300,CM,IBN,INA:n" +
+              std::to_string(node) + ".example\r\n";
+  }
+  const std::string good = edition_text(DAY_002, body);
+  ASSERT_GT(good.size(), 3 * std::size_t{65536});
+  temp_dir dir;
+  write_file(dir.file("LONG.002"), good);
+  run_result r = nodeinfo(dir.path, {"--json", "-l", "LONG.002", "2:1/1", "2:60/50", "2:60/51"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  const std::vector<json> answers = json_lines(r.out);
+  ASSERT_EQ(answers.size(), 3U);
+  EXPECT_EQ(answers[1]["system"], "Node 60 50");
+  EXPECT_EQ(answers[1]["line"], 2 + 60 * 51);
+  std::string bad = good;
+  bad[bad.size() - 10] = 'X';  // in the last line, blocks after the answers
+  write_file(dir.file("LONG.002"), bad);
+  r = nodeinfo(dir.path, {"-l", "LONG.002", "2:1/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("LONG.002: CRC mismatch"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
 #if defined(NODEINFO_ARCHIVES)
 TEST(Nodeinfo, AZippedEditionIsReadAsMknlxReadsIt) {
   temp_dir dir;
