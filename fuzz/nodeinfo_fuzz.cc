@@ -54,6 +54,40 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
   return entries;
 }
 
+// The text handed out by a source in two blocks, cut at the Ctrl-Z by the
+// source, as nodeinfo's file reader hands out a file.
+struct two_blocks {
+  std::string_view blocks[2];
+  int next = 0;
+};
+
+bool next_block(void* source, std::string_view* piece, bool* ends) {
+  auto* b = static_cast<two_blocks*>(source);
+  if (b->next == 2)
+    return false;
+  *piece = b->blocks[b->next++];
+  const std::size_t ctrl_z = piece->find('\x1A');
+  *ends = ctrl_z != std::string_view::npos;
+  *piece = piece->substr(0, ctrl_z);
+  return true;
+}
+
+std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut) {
+  two_blocks blocks{{text.substr(0, cut), text.substr(cut)}};
+  const std::vector<std::string_view> none;
+  nodelist_reader reader;
+  reader.more = next_block;
+  reader.source = &blocks;
+  start_nodelist_reader(&reader, "FUZZ.LST", &none);
+  std::vector<read_entry> entries;
+  nodelist_entry e;
+  while (next_nodelist_entry(&reader, &e))
+    entries.push_back({e.line, e.role,
+                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
+                       std::string(e.text)});
+  return entries;
+}
+
 void check_flags(const std::vector<read_entry>& entries) {
   for (const read_entry& e : entries) {
     const std::vector<std::string_view> fields = entry_fields(e.text);
@@ -135,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<read_entry> pieces =
       entries_of({text.substr(0, cut), text.substr(cut)}, &dropped_pieces);
   fuzz_check(whole == pieces, "pieces read as the whole text");
+  fuzz_check(whole == entries_from_source(text, cut), "blocks from a source read as the text");
   fuzz_check(dropped_whole == dropped_pieces, "pieces drop what the whole text drops");
 
   nodelist_index index;

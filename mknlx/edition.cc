@@ -536,7 +536,8 @@ namespace {
 // The CRC carried on over bytes up to the first Ctrl-Z, or all of them;
 // *ended when there is one.  Where the CPU folds 256 bits at once, the
 // search for the Ctrl-Z is part of the folding.
-std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, bool* ended) {
+std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, std::size_t* end) {
+  const std::size_t size = bytes.size();
 #if defined(__x86_64__)
   if (bytes.size() >= 2 * WIDER_STEP && wider_clmul_available()) {
     std::size_t done = 0;
@@ -551,9 +552,9 @@ std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, bool
     bytes.remove_prefix(done);
   }
 #endif
-  const std::size_t end = bytes.find(CTRL_Z);
-  *ended = end != std::string_view::npos;
-  return crc16_update(crc, bytes.substr(0, end));
+  const std::size_t at = bytes.find(CTRL_Z);
+  *end = at == std::string_view::npos ? std::string_view::npos : size - bytes.size() + at;
+  return crc16_update(crc, bytes.substr(0, at));
 }
 
 }  // namespace
@@ -563,8 +564,8 @@ std::uint16_t nodelist_crc(std::string_view text) {
   if (newline == std::string_view::npos)
     return 0;
   text.remove_prefix(newline + 1);
-  bool ended = false;
-  return crc16_up_to_ctrl_z(0, text, &ended);
+  std::size_t end = 0;
+  return crc16_up_to_ctrl_z(0, text, &end);
 }
 
 std::uint16_t nodelist_crc(const text_pieces& text) {
@@ -578,15 +579,23 @@ std::uint16_t nodelist_crc(const text_pieces& text) {
 }
 
 void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece) {
+  pass->end_in_piece = std::string_view::npos;
   if (pass->ended)
     return;
+  std::size_t skipped = 0;
   if (!pass->past_first_line) {
     const std::size_t newline = piece.find('\n');
     pass->first_line += piece.substr(0, newline);
     if (newline == std::string_view::npos)
       return;
     piece.remove_prefix(newline + 1);
+    skipped = newline + 1;
     pass->past_first_line = true;
   }
-  pass->crc = crc16_up_to_ctrl_z(pass->crc, piece, &pass->ended);
+  std::size_t end = 0;
+  pass->crc = crc16_up_to_ctrl_z(pass->crc, piece, &end);
+  if (end != std::string_view::npos) {
+    pass->ended = true;
+    pass->end_in_piece = skipped + end;
+  }
 }

@@ -67,6 +67,10 @@ struct nodelist_crc_pass {
   bool past_first_line = false;
   bool ended = false;  // a Ctrl-Z was met: nothing after it counts
   std::uint16_t crc = 0;
+  // Where in the piece taken last the Ctrl-Z that ended the CRC stands
+  // (npos when it is not in that piece).  A Ctrl-Z in the first line does
+  // not end the CRC, which starts after that line.
+  std::size_t end_in_piece = std::string_view::npos;
 };
 
 // Takes the next piece of the text into the pass.

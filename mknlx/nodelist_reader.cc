@@ -258,7 +258,13 @@ bool next_line(nodelist_reader* reader, std::string_view* line) {
         piece = (*reader->pieces)[reader->next_piece++];
         have_piece = true;
       } else if (reader->more != nullptr) {
-        have_piece = reader->more(reader->source, &piece);
+        bool ends = false;
+        have_piece = reader->more(reader->source, &piece, &ends);
+        if (have_piece) {
+          reader->rest = piece;  // the source looked for the Ctrl-Z
+          reader->ended = ends;
+          continue;
+        }
       }
     }
     if (!have_piece) {
@@ -413,7 +419,7 @@ std::string_view entry_number_field(std::string_view text) {
 void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
                            const std::vector<std::string_view>* pieces) {
   std::vector<skipped_line>* skipped = reader->skipped;
-  bool (*more)(void*, std::string_view*) = reader->more;
+  bool (*more)(void*, std::string_view*, bool*) = reader->more;
   void* source = reader->source;
   *reader = nodelist_reader{};
   reader->file_name = file_name;

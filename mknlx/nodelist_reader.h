@@ -78,8 +78,10 @@ struct nodelist_reader {
   std::size_t next_piece = 0;
   // Where the pieces after those come from, for a text read block by
   // block: sets *piece to the next one and returns true, or false at the
-  // end.  A piece stays valid until the next call.
-  bool (*more)(void* source, std::string_view* piece) = nullptr;
+  // end.  A piece stays valid until the next call.  The source looks for
+  // the Ctrl-Z itself: a piece holds none, and *ends is set for the piece
+  // that a Ctrl-Z ended (the text ends with it).
+  bool (*more)(void* source, std::string_view* piece, bool* ends) = nullptr;
   void* source = nullptr;
   std::string_view rest;  // what is left of the current piece, up to a Ctrl-Z
   bool ended = false;     // a Ctrl-Z ended the file

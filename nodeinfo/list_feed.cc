@@ -5,6 +5,7 @@
 
 #include "host/atomic_file.h"
 #include "host/mapped_file.h"
+#include "host/text.h"
 #include "mknlx/archive.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
   return true;
 }
 
-bool next_list_block(void* source, std::string_view* block) {
+bool next_list_block(void* source, std::string_view* block, bool* ends) {
   auto* feed = static_cast<list_feed*>(source);
   if (feed->file == nullptr)
     return false;  // a list loaded whole: the reader takes its pieces
@@ -82,8 +83,20 @@ bool next_list_block(void* source, std::string_view* block) {
   if (got == 0)
     return false;
   *block = std::string_view(feed->block.data(), got);
-  if (feed->check_crc)
+  // The text ends at its first Ctrl-Z: the CRC finds it where it looks
+  // (after the first line), as it folds the block.
+  std::size_t end = std::string_view::npos;
+  if (feed->check_crc) {
+    const std::size_t first_line = feed->crc.past_first_line ? 0 : block->find('\n');
+    end = block->substr(0, first_line).find(CTRL_Z);
     add_to_nodelist_crc(&feed->crc, *block);
+    if (end == std::string_view::npos)
+      end = feed->crc.end_in_piece;
+  } else {
+    end = block->find(CTRL_Z);
+  }
+  *ends = end != std::string_view::npos;
+  *block = block->substr(0, end);
   return true;
 }
 
@@ -92,7 +105,8 @@ bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::str
     return true;  // loaded whole: its CRC was checked as it was loaded
   // The CRC needs the rest of the text, up to its Ctrl-Z.
   std::string_view block;
-  while (feed->check_crc && !feed->crc.ended && next_list_block(feed, &block)) {
+  bool ends = false;
+  while (feed->check_crc && !feed->crc.ended && next_list_block(feed, &block, &ends)) {
   }
   if (!feed->read_error.empty()) {
     *error = feed->read_error;

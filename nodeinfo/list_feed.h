@@ -49,8 +49,9 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
                     std::string* error);
 
 // The next block of the list, for nodelist_reader::more (source is the
-// feed); false at its end or when it cannot be read further.
-bool next_list_block(void* feed, std::string_view* block);
+// feed), cut at the text's Ctrl-Z (*ends); false at its end or when it
+// cannot be read further.
+bool next_list_block(void* feed, std::string_view* block, bool* ends);
 
 // Reads what is left of the list and checks its CRC; false, with *error
 // set, when it could not be read to its end or its CRC fails.  A CRC that

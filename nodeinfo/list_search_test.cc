@@ -240,13 +240,16 @@ struct small_pieces {
   std::size_t size = 0;
 };
 
-bool next_small_piece(void* source, std::string_view* piece) {
+bool next_small_piece(void* source, std::string_view* piece, bool* ends) {
   auto* p = static_cast<small_pieces*>(source);
   if (p->text.empty())
     return false;
   p->size = p->size % 300 + 1;
   *piece = p->text.substr(0, p->size);
   p->text.remove_prefix(piece->size());
+  const std::size_t ctrl_z = piece->find('\x1A');
+  *ends = ctrl_z != std::string_view::npos;
+  *piece = piece->substr(0, ctrl_z);
   return true;
 }
 

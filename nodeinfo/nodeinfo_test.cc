@@ -216,6 +216,14 @@ TEST(Nodeinfo, ALongListIsReadToItsEndForItsCrc) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("LONG.002: CRC mismatch"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+
+  // A Ctrl-Z blocks into the file ends it: what follows is no part of the
+  // list, nor of its CRC.
+  const std::string cut = good + body + ",51,After_Ctrl_Z,L,S,-,300\r\n";
+  write_file(dir.file("LONG.002"), cut);
+  r = nodeinfo(dir.path, {"--json", "-l", "LONG.002", "2:60/50", "2:60/51"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["line"], 2 + 60 * 51);
 }
 
 #if defined(NODEINFO_ARCHIVES)
