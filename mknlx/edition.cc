@@ -8,6 +8,7 @@
 #endif
 
 #include "host/ascii.h"
+#include "host/cpu_features.h"
 #include "host/text.h"
 
 namespace {
@@ -486,23 +487,20 @@ constexpr fold_constants FOLD_2048 = constants_for(2048);
 }
 
 bool wider_clmul_available() {
-  static const bool available =
-      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-      __builtin_cpu_supports("vpclmulqdq") != 0 && __builtin_cpu_supports("pclmul") != 0 &&
-      __builtin_cpu_supports("ssse3") != 0;
+  static const bool available = cpu_has(cpu_feature::avx512f) && cpu_has(cpu_feature::avx512bw) &&
+                                cpu_has(cpu_feature::vpclmulqdq) && cpu_has(cpu_feature::pclmul) &&
+                                cpu_has(cpu_feature::ssse3);
   return available;
 }
 
 bool wide_clmul_available() {
-  static const bool available =
-      __builtin_cpu_supports("vpclmulqdq") != 0 && __builtin_cpu_supports("avx2") != 0 &&
-      __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  static const bool available = cpu_has(cpu_feature::vpclmulqdq) && cpu_has(cpu_feature::avx2) &&
+                                cpu_has(cpu_feature::pclmul) && cpu_has(cpu_feature::ssse3);
   return available;
 }
 
 bool clmul_available() {
-  static const bool available =
-      __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  static const bool available = cpu_has(cpu_feature::pclmul) && cpu_has(cpu_feature::ssse3);
   return available;
 }
 

@@ -7,6 +7,7 @@
 #endif
 
 #include "host/ascii.h"
+#include "host/cpu_features.h"
 #include "host/text.h"
 #include "nlx/nlx_format.h"
 
@@ -375,16 +376,14 @@ std::size_t find_line_end_sse2(const char* text, std::size_t n, unsigned long* n
 }
 
 bool avx512_available() {
-  static const bool available =
-      __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-      __builtin_cpu_supports("popcnt") != 0 && __builtin_cpu_supports("bmi") != 0;
+  static const bool available = cpu_has(cpu_feature::avx512f) && cpu_has(cpu_feature::avx512bw) &&
+                                cpu_has(cpu_feature::popcnt) && cpu_has(cpu_feature::bmi);
   return available;
 }
 
 bool avx2_available() {
-  static const bool available = __builtin_cpu_supports("avx2") != 0 &&
-                                __builtin_cpu_supports("popcnt") != 0 &&
-                                __builtin_cpu_supports("bmi") != 0;
+  static const bool available =
+      cpu_has(cpu_feature::avx2) && cpu_has(cpu_feature::popcnt) && cpu_has(cpu_feature::bmi);
   return available;
 }
 
