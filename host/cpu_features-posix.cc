@@ -1,15 +1,17 @@
-// CPU features on POSIX: glibc's view on x86-64 (sys/platform/x86.h),
-// none elsewhere (the kernels then take their portable paths).
+// CPU features on POSIX: glibc's view on x86-64 (sys/platform/x86.h), the
+// compiler's check with other C libraries and with clang (whose C++ does
+// not take that C header's _Bool), none on other CPUs (the kernels then
+// take their portable paths).
 #include "host/cpu_features.h"
 
 #include <cstdlib>  // defines __GLIBC__ where the C library is glibc
 
-#if defined(__x86_64__) && defined(__GLIBC__)
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #endif
 
 bool cpu_has(cpu_feature feature) {
-#if defined(__x86_64__) && defined(__GLIBC__)
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__)
   switch (feature) {
     case cpu_feature::ssse3:
       return CPU_FEATURE_ACTIVE(SSSE3);

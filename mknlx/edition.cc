@@ -355,7 +355,7 @@ constexpr std::size_t WIDE_STEP = 128;
 
 [[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] void load_step(const unsigned char* at,
                                                                __m256i* v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
 }
 
@@ -441,7 +441,7 @@ constexpr fold_constants FOLD_2048 = constants_for(2048);
 
 [[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] void load_wider_step(
     const unsigned char* at, __m512i* v) {
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     v[i] = _mm512_loadu_si512(at + 64 * i);
 }
 
@@ -475,7 +475,7 @@ constexpr fold_constants FOLD_2048 = constants_for(2048);
   }
   // The sixteen blocks into one, each folded by the bits that follow it.
   alignas(64) __m128i blocks[16];
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     _mm512_store_si512(&blocks[4 * i], x[i]);
   __m128i r = blocks[15];
   for (int b = 0; b < 15; ++b)
