@@ -24,7 +24,7 @@
 // take it.
 constexpr std::size_t LIST_BLOCK_SIZE = std::size_t{64} * 1024;
 
-struct file_closer {
+struct list_file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
@@ -32,7 +32,7 @@ struct list_feed {
   std::string name;  // the file the text is in
   bool check_crc = false;
   // A plain text read from its file.
-  std::unique_ptr<std::FILE, file_closer> file;
+  std::unique_ptr<std::FILE, list_file_closer> file;
   std::vector<char> block;
   std::size_t first_block = 0;  // bytes of the block read to look at the head, not yet handed out
   std::size_t total = 0;        // bytes read so far
