@@ -15,8 +15,8 @@ namespace {
 std::size_t read_block(list_feed* feed) {
   if (feed->file == nullptr || !feed->read_error.empty())
     return 0;
-  const std::size_t got = std::fread(feed->block.data(), 1, feed->block.size(), feed->file.get());
-  if (got < feed->block.size() && std::ferror(feed->file.get()) != 0) {
+  const std::size_t got = std::fread(feed->block.get(), 1, LIST_BLOCK_SIZE, feed->file.get());
+  if (got < LIST_BLOCK_SIZE && std::ferror(feed->file.get()) != 0) {
     feed->read_error = "cannot read " + feed->name + ": " + std::strerror(errno);
     return 0;
   }
@@ -35,13 +35,13 @@ bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::strin
   feed->file.reset(open_regular_file(list, error));
   if (feed->file == nullptr)
     return false;
-  feed->block.resize(LIST_BLOCK_SIZE);
+  feed->block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);
   feed->first_block = read_block(feed);
   if (!feed->read_error.empty()) {
     *error = feed->read_error;
     return false;
   }
-  if (looks_packed(std::string_view(feed->block.data(), feed->first_block))) {
+  if (looks_packed(std::string_view(feed->block.get(), feed->first_block))) {
     feed->file.reset();
     *packed = true;
     return false;
@@ -82,7 +82,7 @@ bool next_list_block(void* source, std::string_view* block, bool* ends) {
     got = read_block(feed);
   if (got == 0)
     return false;
-  *block = std::string_view(feed->block.data(), got);
+  *block = std::string_view(feed->block.get(), got);
   // The text ends at its first Ctrl-Z: the CRC finds it where it looks
   // (after the first line), as it folds the block.
   std::size_t end = std::string_view::npos;

@@ -33,7 +33,8 @@ struct list_feed {
   bool check_crc = false;
   // A plain text read from its file.
   std::unique_ptr<std::FILE, list_file_closer> file;
-  std::vector<char> block;
+  // Not cleared before the first read: the reads write every byte used.
+  std::unique_ptr<char[]> block;
   std::size_t first_block = 0;  // bytes of the block read to look at the head, not yet handed out
   std::size_t total = 0;        // bytes read so far
   std::string read_error;
