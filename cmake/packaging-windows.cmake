@@ -1,6 +1,6 @@
 # The zip for Windows users: `cpack -G ZIP` in the windows build makes
 # gateway-tools-<version>-windows-x64.zip, one folder of that name with
-# the three programs (statically linked: they need no DLL beyond Windows'
+# the four programs (statically linked: they need no DLL beyond Windows'
 # own), README.txt and LICENSE.txt, the man pages as text in man\, and in
 # examples\ the sample gateway and weekly.bat, the weekly routine for Task
 # Scheduler.  The text files have CR LF line ends (tools/windows-text.sh).
@@ -43,7 +43,8 @@ if(GWT_TESTS)
   # check-zip.sh calls itself).
   add_test(NAME windows_zip_contents
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check-zip.sh ${PROJECT_BINARY_DIR}
-                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>)
+                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>
+                   $<TARGET_FILE:nodeinfo>)
   set_tests_properties(windows_zip_contents PROPERTIES
     ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND};CMAKE=${CMAKE_COMMAND};WINE_RUN=${CMAKE_CROSSCOMPILING_EMULATOR}"
     RUN_SERIAL TRUE)

@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in a build directory makes
 # gateway-tools_<version>_<arch>.deb from what `cmake --install` puts
-# under /usr: the three programs, their man pages, the README, the
+# under /usr: the four programs, their man pages, the README, the
 # copyright file, the changelog and the sample gateway; and lintian's
 # overrides for the tools' fixed texts.
 
@@ -63,8 +63,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "\
 nodechk tells whether FidoNet addresses are listed in the compiled\n\
 nodelist index NODELIST.NLX, mknlx compiles FidoNet nodelists into that\n\
-index, and vesk lists the jobs waiting in a UUCP spool directory with the\n\
-DOS names, sizes and commands of their files.")
+index, nodeinfo shows who a node is and how mail reaches it (its nodelist\n\
+entry, internet addresses and route, as text or JSON), and vesk lists the\n\
+jobs waiting in a UUCP spool directory with the DOS names, sizes and\n\
+commands of their files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Directories 0755 whatever the umask of the one who packages.
@@ -79,7 +81,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # Depends comes from dpkg-shlibdeps (package dpkg-dev, which needs `file`
 # as well) where it runs; otherwise it names the libraries the programs
-# link against, at the versions dpkg-shlibdeps gives for them on Debian 12.
+# link against or load, at the versions dpkg-shlibdeps gives for them on
+# Debian 12.
 find_program(GWT_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(GWT_FILE file)
 mark_as_advanced(GWT_DPKG_SHLIBDEPS GWT_FILE)
@@ -93,6 +96,11 @@ if(GWT_DPKG_SHLIBDEPS AND GWT_FILE)
 endif()
 if(gwt_shlibdeps_works)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # mknlx and nodeinfo open libarchive when they meet a packed list, so
+  # dpkg-shlibdeps does not see it; what it finds is added to this.
+  if(GWT_ARCHIVES)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= 3.0.4)")
+  endif()
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   # The C++ run time is a dependency only when it is not linked in.
@@ -116,7 +124,8 @@ if(GWT_TESTS)
   # even a stale tree from being rebuilt while other tests run programs.
   add_test(NAME debian_package_contents
            COMMAND ${PROJECT_SOURCE_DIR}/tools/check-package.sh ${PROJECT_BINARY_DIR}
-                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>)
+                   $<TARGET_FILE:nodechk> $<TARGET_FILE:vesk> $<TARGET_FILE:mknlx>
+                   $<TARGET_FILE:nodeinfo>)
   set_tests_properties(debian_package_contents PROPERTIES
     ENVIRONMENT "CPACK=${CMAKE_CPACK_COMMAND}"
     RUN_SERIAL TRUE)

@@ -21,8 +21,9 @@ cmake --build --preset fuzz
 
 # NAME:MAX_LEN, the longest input worth trying for each target: several
 # 2048-byte index blocks, names of 300 characters, several 255-character
-# execute file pieces, a nodelist of a few dozen lines (and a diff).
-targets="fido_addr:256 nlx_scan:8192 munger:1024 exec_reader:2048 dos_name:600 nodelist:4096 nodediff:4096"
+# execute file pieces, a nodelist of a few dozen lines (and a diff, or the
+# cut of nodeinfo's two pieces).
+targets="fido_addr:256 nlx_scan:8192 munger:1024 exec_reader:2048 dos_name:600 nodelist:4096 nodediff:4096 nodeinfo:4096"
 
 bin=build/fuzz/fuzz
 findings=$(pwd)/build/fuzz/findings

@@ -30,6 +30,16 @@ constexpr bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// True for a text of one or more decimal digits and nothing else.
+constexpr bool is_all_digits(std::string_view s) {
+  if (s.empty())
+    return false;
+  for (char c : s)
+    if (!is_digit(c))
+      return false;
+  return true;
+}
+
 constexpr std::string_view trim_leading_blanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front()))
     s.remove_prefix(1);

@@ -8,6 +8,7 @@
 #endif
 
 #include "host/ascii.h"
+#include "host/cpu_features.h"
 #include "host/text.h"
 
 namespace {
@@ -320,9 +321,186 @@ constexpr fold_constants FOLD_512 = constants_for(512);
   return crc16_tables(crc16_tables(0, folded, sizeof folded), p, left);
 }
 
+// Wider folding where the CPU multiplies two 128-bit blocks at once
+// (VPCLMULQDQ on 256-bit vectors): eight blocks side by side, 1024 bits
+// apart, 128 bytes a step.  It also stops, when asked, before the first
+// 128 bytes that hold a Ctrl-Z, so that the CRC of a nodelist and the
+// search for its end are one pass over the text.
+constexpr fold_constants FOLD_640 = constants_for(640);
+constexpr fold_constants FOLD_768 = constants_for(768);
+constexpr fold_constants FOLD_896 = constants_for(896);
+constexpr fold_constants FOLD_1024 = constants_for(1024);
+
+constexpr std::size_t WIDE_STEP = 128;
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] __m256i fold_wide(__m256i a, __m256i k) {
+  return _mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x01),
+                          _mm256_clmulepi64_epi128(a, k, 0x10));
+}
+
+// Byte 0 of each 16 to the top of its 128-bit half.
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] __m256i reversed_halves(__m256i v) {
+  return _mm256_shuffle_epi8(
+      v, _mm256_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6,
+                         7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] bool holds_ctrl_z(const __m256i* v) {
+  const __m256i z = _mm256_set1_epi8(CTRL_Z);
+  const __m256i hits =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v[0], z), _mm256_cmpeq_epi8(v[1], z)),
+                      _mm256_or_si256(_mm256_cmpeq_epi8(v[2], z), _mm256_cmpeq_epi8(v[3], z)));
+  return _mm256_testz_si256(hits, hits) == 0;
+}
+
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] void load_step(const unsigned char* at,
+                                                               __m256i* v) {
+  for (std::size_t i = 0; i < 4; ++i)
+    v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * i));
+}
+
+// The CRC, carried on from crc, of the longest run of whole 128-byte steps
+// from p (at most left bytes) that holds no Ctrl-Z when stop_at_ctrl_z;
+// *done is its length, a multiple of 128 (0: crc is returned).
+[[gnu::target("vpclmulqdq,avx2,pclmul,ssse3")]] std::uint16_t crc16_wide(std::uint16_t crc,
+                                                                         const unsigned char* p,
+                                                                         std::size_t left,
+                                                                         bool stop_at_ctrl_z,
+                                                                         std::size_t* done) {
+  *done = 0;
+  __m256i v[4];
+  if (left < WIDE_STEP)
+    return crc;
+  load_step(p, v);
+  if (stop_at_ctrl_z && holds_ctrl_z(v))
+    return crc;
+  __m256i x[4];
+  for (int i = 0; i < 4; ++i)
+    x[i] = reversed_halves(v[i]);
+  x[0] = _mm256_xor_si256(x[0], _mm256_set_epi64x(0, 0, static_cast<long long>(crc) << 48, 0));
+  std::size_t used = WIDE_STEP;
+  const fold_constants k = FOLD_1024;
+  const __m256i k1024 = _mm256_set_epi64x(k.low_part, k.high_part, k.low_part, k.high_part);
+  while (left - used >= WIDE_STEP) {
+    load_step(p + used, v);
+    if (stop_at_ctrl_z && holds_ctrl_z(v))
+      break;
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm256_xor_si256(fold_wide(x[i], k1024), reversed_halves(v[i]));
+    used += WIDE_STEP;
+  }
+  // The eight blocks into one, each folded by the bits that follow it.
+  const fold_constants by[8] = {FOLD_896, FOLD_768, FOLD_640, FOLD_512,
+                                FOLD_384, FOLD_256, FOLD_128, {}};
+  __m128i r = _mm256_extracti128_si256(x[3], 1);
+  for (int b = 0; b < 7; ++b) {
+    const __m256i& half_of = x[b / 2];
+    const __m128i block =
+        b % 2 == 0 ? _mm256_castsi256_si128(half_of) : _mm256_extracti128_si256(half_of, 1);
+    r = _mm_xor_si128(r, fold(block, fold_by(by[b])));
+  }
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(r));
+  *done = used;
+  return crc16_tables(0, folded, sizeof folded);
+}
+
+// The same with 512-bit vectors (AVX-512 with VPCLMULQDQ): sixteen blocks
+// side by side, 2048 bits apart, 256 bytes a step.
+constexpr std::size_t WIDER_STEP = 256;
+
+// x^(128 * (15 - b)) for block b of the sixteen, and x^2048 for a step.
+constexpr std::array<fold_constants, 16> make_wider_reduction() {
+  std::array<fold_constants, 16> by{};
+  for (unsigned b = 0; b < 15; ++b)
+    by[b] = constants_for(128 * (15 - b));
+  return by;
+}
+constexpr std::array<fold_constants, 16> WIDER_REDUCTION = make_wider_reduction();
+constexpr fold_constants FOLD_2048 = constants_for(2048);
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] __m512i fold_wider(__m512i a,
+                                                                               __m512i k) {
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(a, k, 0x01),
+                          _mm512_clmulepi64_epi128(a, k, 0x10));
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] __m512i reversed_quarters(__m512i v) {
+  // Byte i of each 16 from byte 15 - i, as reversed() does.
+  constexpr long long LOW = 0x08090A0B0C0D0E0F;
+  constexpr long long HIGH = 0x0001020304050607;
+  return _mm512_shuffle_epi8(v, _mm512_set_epi64(HIGH, LOW, HIGH, LOW, HIGH, LOW, HIGH, LOW));
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] bool step_holds_ctrl_z(
+    const __m512i* v) {
+  const __m512i z = _mm512_set1_epi8(CTRL_Z);
+  return (_mm512_cmpeq_epi8_mask(v[0], z) | _mm512_cmpeq_epi8_mask(v[1], z) |
+          _mm512_cmpeq_epi8_mask(v[2], z) | _mm512_cmpeq_epi8_mask(v[3], z)) != 0;
+}
+
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] void load_wider_step(
+    const unsigned char* at, __m512i* v) {
+  for (std::size_t i = 0; i < 4; ++i)
+    v[i] = _mm512_loadu_si512(at + 64 * i);
+}
+
+// As crc16_wide, in steps of 256 bytes.
+[[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] std::uint16_t crc16_wider(
+    std::uint16_t crc, const unsigned char* p, std::size_t left, bool stop_at_ctrl_z,
+    std::size_t* done) {
+  *done = 0;
+  __m512i v[4];
+  if (left < WIDER_STEP)
+    return crc;
+  load_wider_step(p, v);
+  if (stop_at_ctrl_z && step_holds_ctrl_z(v))
+    return crc;
+  __m512i x[4];
+  for (int i = 0; i < 4; ++i)
+    x[i] = reversed_quarters(v[i]);
+  x[0] = _mm512_xor_si512(x[0],
+                          _mm512_set_epi64(0, 0, 0, 0, 0, 0, static_cast<long long>(crc) << 48, 0));
+  std::size_t used = WIDER_STEP;
+  const __m512i k2048 = _mm512_set_epi64(
+      FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part,
+      FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part);
+  while (left - used >= WIDER_STEP) {
+    load_wider_step(p + used, v);
+    if (stop_at_ctrl_z && step_holds_ctrl_z(v))
+      break;
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm512_xor_si512(fold_wider(x[i], k2048), reversed_quarters(v[i]));
+    used += WIDER_STEP;
+  }
+  // The sixteen blocks into one, each folded by the bits that follow it.
+  alignas(64) __m128i blocks[16];
+  for (std::size_t i = 0; i < 4; ++i)
+    _mm512_store_si512(&blocks[4 * i], x[i]);
+  __m128i r = blocks[15];
+  for (int b = 0; b < 15; ++b)
+    r = _mm_xor_si128(r, fold(blocks[b], fold_by(WIDER_REDUCTION[static_cast<std::size_t>(b)])));
+  unsigned char folded[16];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(folded), reversed(r));
+  *done = used;
+  return crc16_tables(0, folded, sizeof folded);
+}
+
+bool wider_clmul_available() {
+  static const bool available = cpu_has(cpu_feature::avx512f) && cpu_has(cpu_feature::avx512bw) &&
+                                cpu_has(cpu_feature::vpclmulqdq) && cpu_has(cpu_feature::pclmul) &&
+                                cpu_has(cpu_feature::ssse3);
+  return available;
+}
+
+bool wide_clmul_available() {
+  static const bool available = cpu_has(cpu_feature::vpclmulqdq) && cpu_has(cpu_feature::avx2) &&
+                                cpu_has(cpu_feature::pclmul) && cpu_has(cpu_feature::ssse3);
+  return available;
+}
+
 bool clmul_available() {
-  static const bool available =
-      __builtin_cpu_supports("pclmul") != 0 && __builtin_cpu_supports("ssse3") != 0;
+  static const bool available = cpu_has(cpu_feature::pclmul) && cpu_has(cpu_feature::ssse3);
   return available;
 }
 
@@ -333,35 +511,89 @@ bool clmul_available() {
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDER_STEP && wider_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wider(crc, p, bytes.size(), false, &done);
+    p += done;
+    bytes.remove_prefix(done);
+  }
+  if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wide(crc, p, bytes.size(), false, &done);
+    p += done;
+    bytes.remove_prefix(done);
+  }
   if (bytes.size() >= 128 && clmul_available())
     return crc16_clmul(crc, p, bytes.size());
 #endif
   return crc16_tables(crc, p, bytes.size());
 }
 
+namespace {
+
+// The CRC carried on over bytes up to the first Ctrl-Z, or all of them;
+// *ended when there is one.  Where the CPU folds 256 bits at once, the
+// search for the Ctrl-Z is part of the folding.
+std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, std::size_t* end) {
+  const std::size_t size = bytes.size();
+#if defined(__x86_64__)
+  if (bytes.size() >= 2 * WIDER_STEP && wider_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wider(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true,
+                      &done);
+    bytes.remove_prefix(done);
+  }
+  if (bytes.size() >= 2 * WIDE_STEP && wide_clmul_available()) {
+    std::size_t done = 0;
+    crc = crc16_wide(crc, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true,
+                     &done);
+    bytes.remove_prefix(done);
+  }
+#endif
+  const std::size_t at = bytes.find(CTRL_Z);
+  *end = at == std::string_view::npos ? std::string_view::npos : size - bytes.size() + at;
+  return crc16_update(crc, bytes.substr(0, at));
+}
+
+}  // namespace
+
 std::uint16_t nodelist_crc(std::string_view text) {
   const std::size_t newline = text.find('\n');
   if (newline == std::string_view::npos)
     return 0;
   text.remove_prefix(newline + 1);
-  return crc16_update(0, before_ctrl_z(text));
+  std::size_t end = 0;
+  return crc16_up_to_ctrl_z(0, text, &end);
 }
 
 std::uint16_t nodelist_crc(const text_pieces& text) {
-  std::uint16_t crc = 0;
-  bool past_first_line = false;
+  nodelist_crc_pass pass;
   for (std::string_view piece : text) {
-    if (!past_first_line) {
-      const std::size_t newline = piece.find('\n');
-      if (newline == std::string_view::npos)
-        continue;
-      piece.remove_prefix(newline + 1);
-      past_first_line = true;
-    }
-    const std::size_t end = piece.find(CTRL_Z);
-    crc = crc16_update(crc, piece.substr(0, end));
-    if (end != std::string_view::npos)
+    add_to_nodelist_crc(&pass, piece);
+    if (pass.ended)
       break;
   }
-  return crc;
+  return pass.crc;
+}
+
+void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece) {
+  pass->end_in_piece = std::string_view::npos;
+  if (pass->ended)
+    return;
+  std::size_t skipped = 0;
+  if (!pass->past_first_line) {
+    const std::size_t newline = piece.find('\n');
+    pass->first_line += piece.substr(0, newline);
+    if (newline == std::string_view::npos)
+      return;
+    piece.remove_prefix(newline + 1);
+    skipped = newline + 1;
+    pass->past_first_line = true;
+  }
+  std::size_t end = 0;
+  pass->crc = crc16_up_to_ctrl_z(pass->crc, piece, &end);
+  if (end != std::string_view::npos) {
+    pass->ended = true;
+    pass->end_in_piece = skipped + end;
+  }
 }

@@ -60,6 +60,22 @@ std::string edition_named(std::string_view name, const edition_header* h);
 std::uint16_t nodelist_crc(std::string_view text);
 std::uint16_t nodelist_crc(const text_pieces& text);
 
+// The same CRC taken piece by piece, as the pieces of a text come in (a
+// file read block by block), with the first line kept for its header.
+struct nodelist_crc_pass {
+  std::string first_line;  // its bytes so far, up to its LF
+  bool past_first_line = false;
+  bool ended = false;  // a Ctrl-Z was met: nothing after it counts
+  std::uint16_t crc = 0;
+  // Where in the piece taken last the Ctrl-Z that ended the CRC stands
+  // (npos when it is not in that piece).  A Ctrl-Z in the first line does
+  // not end the CRC, which starts after that line.
+  std::size_t end_in_piece = std::string_view::npos;
+};
+
+// Takes the next piece of the text into the pass.
+void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece);
+
 // The same CRC over any bytes, carried on from crc.
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);
 

@@ -47,6 +47,29 @@ TEST(NodelistCrc, FastPathsAgreeWithTheBitwiseCrcAtEveryLength) {
   }
 }
 
+// Where the folding also looks for the Ctrl-Z, the CRC still ends at it,
+// wherever in a long text it stands.
+TEST(NodelistCrc, EndsAtACtrlZAnywhereInALongText) {
+  std::string body;
+  unsigned seed = 777;
+  while (body.size() < 3000) {
+    seed = seed * 1103515245 + 12345;
+    const char c = static_cast<char>(seed >> 16);
+    if (c != '\x1A')
+      body += c;
+  }
+  for (std::size_t at = 0; at <= body.size(); at += at < 700 ? 1 : 61) {
+    const std::string_view before = std::string_view(body).substr(0, at);
+    const std::string text = ";A header\r\n" + std::string(before) + "\x1A" + body;
+    ASSERT_EQ(nodelist_crc(text), bitwise_crc(before)) << at;
+    const std::size_t cut = text.size() / 2;
+    ASSERT_EQ(nodelist_crc(text_pieces{std::string_view(text).substr(0, cut),
+                                       std::string_view(text).substr(cut)}),
+              bitwise_crc(before))
+        << at;
+  }
+}
+
 TEST(NodelistCrc, CoversTheSecondLineUpToCtrlZ) {
   const std::string body = "Zone,1,x\r\n,2,y\r\n";
   const std::uint16_t crc = crc16_update(0, body);

@@ -15,25 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mknlx/nodelist_reader.h"
 #include "nlx/nlx_format.h"
-
-// Why a nodelist line was left out of the index.
-enum class line_fault {
-  unknown_keyword,
-  missing_number,
-  bad_number,        // not a plain decimal number
-  number_too_large,  // above 65535
-  node_is_marker,    // node 65534 or 65535, which read back as markers
-  before_first_zone,
-};
-
-struct skipped_line {
-  unsigned long line;  // 1-based line number in its file
-  line_fault fault;
-  // "FILE:LINE: what is wrong", no line end.  It repeats bytes of the
-  // input as they are; whoever shows it masks them for a terminal.
-  std::string message;
-};
 
 // One Zone line's share of the index: its marker, its number and every
 // word compiled after it, up to the next Zone line or the end of its file.
@@ -56,7 +39,8 @@ struct nodelist_index {
   unsigned long dropped = 0;
 };
 
-// Compiles one nodelist file's text into *index.  file_name is used only
+// Compiles one nodelist file's text into *index: the entries that the
+// nodelist reader (mknlx/nodelist_reader.h) lists.  file_name is used only
 // in the messages of skipped lines.  Each file starts afresh: its entries
 // need a Zone line of their own before them.  Lines end in LF, CR LF or
 // CR CR LF; a Ctrl-Z ends the file; a UTF-8 byte-order mark before the

@@ -36,19 +36,17 @@ bool list_crc_ok(const list_policy* policy, list_source* source, std::string_vie
     return true;
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
-  switch (check_crc(source->text, &stated, &computed)) {
+  const crc_check check = check_crc(source->text, &stated, &computed);
+  switch (check) {
     case crc_check::matches:
       return true;
     case crc_check::unreadable:
-      notes->push_back(source->name + UNREADABLE_CRC);
+      notes->push_back(crc_error(source->name, check, stated, computed, advice));
       source->warned = true;
       return true;
     case crc_check::fails:
-      *error =
-          source->name + ": CRC mismatch, " + crc_values(stated, computed) + std::string(advice);
-      return false;
     case crc_check::malformed:
-      *error = source->name + MALFORMED_CRC;
+      *error = crc_error(source->name, check, stated, computed, advice);
       return false;
   }
   return false;
@@ -266,7 +264,18 @@ bool load_file(const list_policy* policy, const char* list, list_source* source,
 }  // namespace
 
 crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed) {
-  const edition_header header = read_edition_header(first_line(text));
+  nodelist_crc_pass pass;
+  for (std::string_view piece : text) {
+    add_to_nodelist_crc(&pass, piece);
+    if (pass.ended)
+      break;
+  }
+  return check_crc_pass(&pass, stated, computed);
+}
+
+crc_check check_crc_pass(const nodelist_crc_pass* pass, std::uint16_t* stated,
+                         std::uint16_t* computed) {
+  const edition_header header = read_edition_header(first_line(std::string_view(pass->first_line)));
   if (header.crc_malformed)
     return crc_check::malformed;
   if (header.crc_unreadable)
@@ -274,8 +283,18 @@ crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_
   if (!header.has_crc)
     return crc_check::matches;
   *stated = header.crc;
-  *computed = nodelist_crc(text);
+  *computed = pass->past_first_line ? pass->crc : 0;
   return *stated == *computed ? crc_check::matches : crc_check::fails;
+}
+
+std::string crc_error(std::string_view name, crc_check check, std::uint16_t stated,
+                      std::uint16_t computed, std::string_view advice) {
+  if (check == crc_check::malformed)
+    return std::string(name) + MALFORMED_CRC;
+  if (check == crc_check::unreadable)
+    return std::string(name) + UNREADABLE_CRC;
+  return std::string(name) + ": CRC mismatch, " + crc_values(stated, computed) +
+         std::string(advice);
 }
 
 bool load_one_list(const char* list, const list_policy* policy, list_source* source,

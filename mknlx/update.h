@@ -44,6 +44,17 @@ enum class crc_check {
 // *stated and *computed are set when it does.
 crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed);
 
+// The same for a text taken piece by piece, once the pass has taken all of
+// it.
+crc_check check_crc_pass(const nodelist_crc_pass* pass, std::uint16_t* stated,
+                         std::uint16_t* computed);
+
+// The message of a CRC that check_crc did not find to match, for the list
+// name: "NAME: CRC mismatch, ..." and advice, the malformed CRC, or the
+// note that a CRC that cannot be read is not checked.
+std::string crc_error(std::string_view name, crc_check check, std::uint16_t stated,
+                      std::uint16_t computed, std::string_view advice);
+
 // Loads one LIST into *source: a file (text or archive), or, when list
 // names no file, the newest edition beside it, brought up to date with the
 // nodediffs when policy->apply_diffs.  Its CRC is checked (a mismatch or

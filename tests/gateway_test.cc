@@ -1,6 +1,6 @@
 // The tools together on the sample gateway in samples/gateway: the
-// nodelist compiled by mknlx and checked by nodechk, the spool listed by
-// vesk.
+// nodelist compiled by mknlx, checked by nodechk and looked up by
+// nodeinfo, the spool listed by vesk.
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -68,6 +68,34 @@ TEST(SampleGateway, NodechkFindsEveryNodeThatMknlxCompiledAndNothingElse) {
             "Checking: 4:1/1.*   does not exist.\r\n"
             "Checking: 1:2448/1.*   does not exist.\r\n");
   EXPECT_EQ(checks.status, 2);
+}
+
+TEST(SampleGateway, NodeinfoListsWhatMknlxCompiledAndHowMailReachesIt) {
+  sample_gateway gateway;
+  run_options options;
+  options.cwd = gateway.dir.path;
+  const run_result listing = run_program({MKNLX_PATH, "--list"}, options);
+  std::vector<std::string> nodes = lines_of(listing.out);
+  std::sort(nodes.begin(), nodes.end());
+  const run_result patterns =
+      run_program({NODEINFO_PATH, "-l", "NODELIST.TXT", "1:*/*", "2:*/*", "3:*/*"}, options);
+  EXPECT_EQ(patterns.status, 0) << patterns.err;
+  std::vector<std::string> listed;
+  for (const std::string& line : lines_of(patterns.out))
+    if (!line.empty() && line[0] != ' ')
+      listed.push_back(line.substr(0, line.find(' ')));
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, nodes);
+
+  const run_result gateway_node =
+      run_program({NODEINFO_PATH, "-l", "NODELIST.TXT", "1:102/101", "2:2448/2.1"}, options);
+  EXPECT_EQ(gateway_node.status, 0);
+  const std::vector<std::string> lines = lines_of(gateway_node.out);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  internet  binkp gateway.example.org:24555"),
+            lines.end())
+      << gateway_node.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  route     zone 2, boss 2:2448/2"), lines.end())
+      << gateway_node.out;
 }
 
 TEST(SampleGateway, VeskListsTheSampleSpoolBothWays) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the Debian package of a build tree into a scratch directory and
-# checks what it holds: the three programs, their man pages, the README,
+# checks what it holds: the four programs, their man pages, the README,
 # the copyright file, the changelog (whose latest entry must be the
 # package's version), the sample gateway, lintian's overrides and the
 # control file's package name.  cpack installs from the build tree and
@@ -8,7 +8,7 @@
 #
 # usage: check-package.sh BUILD_DIR [PROGRAM...]
 #   PROGRAM  built files that must exist before packaging (the test passes
-#            the three executables)
+#            the four executables)
 #   CPACK    environment: the cpack to run (default: cpack on the PATH)
 set -eu
 
@@ -57,7 +57,7 @@ has_entry() {
   printf '%s\n' "$contents" | awk -v want="./$1" '$NF == want { found = 1 } END { exit !found }'
 }
 # A program: present, executable by all and owned by root.
-for program in nodechk vesk mknlx; do
+for program in nodechk vesk mknlx nodeinfo; do
   path=usr/bin/$program
   if ! has_entry "$path"; then
     missing="$missing $path"
@@ -66,7 +66,7 @@ for program in nodechk vesk mknlx; do
   fi
 done
 # A man page, compressed or not.
-for page in nodechk.1 vesk.1 mknlx.1; do
+for page in nodechk.1 vesk.1 mknlx.1 nodeinfo.1; do
   path=usr/share/man/man1/$page
   has_entry "$path.gz" || has_entry "$path" || missing="$missing $path[.gz]"
 done

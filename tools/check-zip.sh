@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the Windows zip of a windows build tree into a scratch directory
-# and checks what it holds: one folder with the three programs, README.txt
+# and checks what it holds: one folder with the four programs, README.txt
 # (this README.md) and LICENSE.txt, the man pages (man/*.1) as man/NAME.txt,
 # examples/weekly.bat and the sample gateway as examples/gateway, and
 # nothing else; every text file with CR LF line ends.  With WINE_RUN set,
@@ -53,7 +53,7 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 listing=$(cd "$scratch" && "$cmake" -E tar tf "$name" | grep -v '/$' | sort) ||
   fail "cannot list $name"
 expected=$({
-  for file in LICENSE.txt README.txt mknlx.exe nodechk.exe vesk.exe examples/weekly.bat; do
+  for file in LICENSE.txt README.txt mknlx.exe nodechk.exe nodeinfo.exe vesk.exe examples/weekly.bat; do
     echo "$file"
   done
   for page in "$source"/man/*.1; do
@@ -80,7 +80,7 @@ for path in "$unpacked"/README.txt "$unpacked"/LICENSE.txt "$unpacked"/examples/
 done
 tr -d '\r' <"$unpacked/README.txt" | cmp -s - "$source/README.md" ||
   fail "README.txt is not README.md"
-echo "check-zip.sh: $name holds the three programs, README.txt, LICENSE.txt, the man pages" \
+echo "check-zip.sh: $name holds the four programs, README.txt, LICENSE.txt, the man pages" \
      "and the examples, in CR LF text"
 
 [ -n "${WINE_RUN:-}" ] || exit 0

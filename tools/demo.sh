@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the three tools on the sample gateway kept in samples/gateway, in a
+# Runs the four tools on the sample gateway kept in samples/gateway, in a
 # scratch copy under the build directory, and says what each step does.
 set -eu
 build=${1:-build/default}
@@ -22,6 +22,16 @@ step "Ask nodechk about listed and unlisted addresses (its verdicts go to the te
 status=0
 "$bin/nodechk/nodechk" 1:102/101 2:2448/1.5@fidonet 102/103 3:633/384 1:102/999 4:1/1 || status=$?
 echo "(exit status $status: 2 means at least one address is not listed)"
+
+step "Ask nodeinfo who a node is and how mail reaches it: entry, internet addresses, route" \
+     "nodeinfo -l NODELIST.TXT 1:102/101 2:2448/2.1"
+"$bin/nodeinfo/nodeinfo" -l NODELIST.TXT 1:102/101 2:2448/2.1
+
+step "The same as JSON for scripts, a pattern for a whole net, and an unlisted node" \
+     "nodeinfo -l NODELIST.TXT --json 2:2448/* 1:102/999"
+status=0
+"$bin/nodeinfo/nodeinfo" -l NODELIST.TXT --json '2:2448/*' 1:102/999 || status=$?
+echo "(exit status $status: 2 means something asked for is not listed)"
 
 cd spool
 step "List the inbound spool: jobs from our feed (one data file is missing)" \

@@ -1,0 +1,197 @@
+// Fuzzes the nodelist entry reader that mknlx and nodeinfo share, and
+// nodeinfo's reading of entries and I-flags.
+//
+// The input is nodelist text.  Its first byte picks where the text is cut
+// into two pieces (as an edition that a nodediff made is held).  The
+// reader must not crash, and:
+// - the entries read from the pieces are those read from the whole text;
+// - the listed entries are what the compiler indexes (zones, nets, nodes);
+// - every node nodeinfo finds by its own address (passing over the nets
+//   nobody asks about) is the one a pattern over its zone finds (reading
+//   every line), with the same record;
+// - every entry's I-flags give one internet address each, whose host lies
+//   within the flag's text, and its JSON is well-formed UTF-8.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "fuzz/fuzz_check.h"
+#include "mknlx/nodelist.h"
+#include "mknlx/nodelist_reader.h"
+#include "nodeinfo/internet_flags.h"
+#include "nodeinfo/list_search.h"
+#include "nodeinfo/node_record.h"
+#include "nodeinfo/record_output.h"
+
+namespace {
+
+struct read_entry {
+  unsigned long line;
+  entry_role role;
+  nodelist_keyword keyword;
+  std::uint16_t number;
+  std::string text;
+
+  bool operator==(const read_entry&) const = default;
+};
+
+std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
+                                   unsigned long* dropped) {
+  nodelist_reader reader;
+  start_nodelist_reader(&reader, "FUZZ.LST", &pieces);
+  std::vector<read_entry> entries;
+  nodelist_entry e;
+  while (next_nodelist_entry(&reader, &e))
+    entries.push_back({e.line, e.role,
+                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
+                       std::string(e.text)});
+  *dropped = reader.dropped;
+  return entries;
+}
+
+// The text handed out by a source in two blocks, cut at the Ctrl-Z by the
+// source, as nodeinfo's file reader hands out a file.
+struct two_blocks {
+  std::string_view blocks[2];
+  int next = 0;
+};
+
+bool next_block(void* source, std::string_view* piece, bool* ends) {
+  auto* b = static_cast<two_blocks*>(source);
+  if (b->next == 2)
+    return false;
+  *piece = b->blocks[b->next++];
+  const std::size_t ctrl_z = piece->find('\x1A');
+  *ends = ctrl_z != std::string_view::npos;
+  *piece = piece->substr(0, ctrl_z);
+  return true;
+}
+
+std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut) {
+  two_blocks blocks{{text.substr(0, cut), text.substr(cut)}};
+  const std::vector<std::string_view> none;
+  nodelist_reader reader;
+  reader.more = next_block;
+  reader.source = &blocks;
+  start_nodelist_reader(&reader, "FUZZ.LST", &none);
+  std::vector<read_entry> entries;
+  nodelist_entry e;
+  while (next_nodelist_entry(&reader, &e))
+    entries.push_back({e.line, e.role,
+                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
+                       std::string(e.text)});
+  return entries;
+}
+
+void check_flags(const std::vector<read_entry>& entries) {
+  for (const read_entry& e : entries) {
+    const std::vector<std::string_view> fields = entry_fields(e.text);
+    std::vector<std::string_view> flags(
+        fields.begin() + std::min<std::ptrdiff_t>(7, static_cast<std::ptrdiff_t>(fields.size())),
+        fields.end());
+    std::size_t i_flags = 0;
+    for (std::string_view f : flags) {
+      const std::string_view name = f.substr(0, f.find(':'));
+      for (const internet_protocol& p : INTERNET_PROTOCOLS)
+        if (name.size() == 3 && (name[0] | 0x20) == (p.flag[0] | 0x20) &&
+            (name[1] | 0x20) == (p.flag[1] | 0x20) && (name[2] | 0x20) == (p.flag[2] | 0x20))
+          ++i_flags;
+    }
+    const std::vector<internet_address> addresses = internet_addresses(flags);
+    fuzz_check(addresses.size() == i_flags, "one internet address per I-flag");
+    for (const internet_address& a : addresses) {
+      if (!a.has_host)
+        continue;
+      bool inside = false;
+      for (std::string_view f : flags)
+        inside = inside || (a.host.data() >= f.data() &&
+                            a.host.data() + a.host.size() <= f.data() + f.size());
+      fuzz_check(inside && !a.host.empty(), "a host is a piece of a flag's text");
+    }
+  }
+}
+
+void check_search(std::string_view text, const std::vector<read_entry>& entries) {
+  search_request request;
+  std::vector<std::uint16_t> zones;
+  for (const read_entry& e : entries)
+    if (e.role == entry_role::listed && e.keyword == nodelist_keyword::zone &&
+        std::find(zones.begin(), zones.end(), e.number) == zones.end() && zones.size() < 4)
+      zones.push_back(e.number);
+  for (std::uint16_t z : zones) {
+    node_query q;
+    fuzz_check(parse_node_query(std::to_string(z) + ":*/*.*", &q), "a pattern reads");
+    request.queries.push_back(q);
+  }
+  const std::vector<std::string_view> pieces = {text};
+  search_results all;
+  search_list("FUZZ.LST", &pieces, &request, &all);
+  std::size_t asked = 0;
+  for (const std::vector<node_record>& answers : all.answers)
+    for (const node_record& r : answers) {
+      const std::string json = record_json(&r, false);
+      fuzz_check(!nlohmann::json::parse(json, nullptr, false).is_discarded(), "JSON parses");
+      if (++asked > 12)
+        continue;
+      search_request one;
+      node_query q;
+      fuzz_check(parse_node_query(r.address, &q), "an address reads back");
+      one.queries.push_back(q);
+      search_results found;
+      search_list("FUZZ.LST", &pieces, &one, &found);
+      fuzz_check(!found.answers[0].empty(), "an entry is found by its own address");
+      // The first entry of that address answers: it may be another one
+      // of the same address that the pattern also listed.
+      const node_record& first = found.answers[0][0];
+      bool seen = false;
+      for (const node_record& other : answers)
+        seen = seen || record_json(&other, false) == record_json(&first, false);
+      fuzz_check(seen, "the entry found is one that reading every line finds");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
+
+  unsigned long dropped_whole = 0;
+  unsigned long dropped_pieces = 0;
+  const std::vector<read_entry> whole = entries_of({text}, &dropped_whole);
+  const std::vector<read_entry> pieces =
+      entries_of({text.substr(0, cut), text.substr(cut)}, &dropped_pieces);
+  fuzz_check(whole == pieces, "pieces read as the whole text");
+  fuzz_check(whole == entries_from_source(text, cut), "blocks from a source read as the text");
+  fuzz_check(dropped_whole == dropped_pieces, "pieces drop what the whole text drops");
+
+  nodelist_index index;
+  compile_nodelist("FUZZ.LST", text, &index);
+  unsigned long zones = 0;
+  unsigned long nets = 0;
+  unsigned long nodes = 0;
+  for (const read_entry& e : whole) {
+    if (e.role != entry_role::listed)
+      continue;
+    if (e.keyword == nodelist_keyword::zone)
+      ++zones;
+    else if (e.keyword == nodelist_keyword::region || e.keyword == nodelist_keyword::host)
+      ++nets;
+    else
+      ++nodes;
+  }
+  fuzz_check(zones == index.zones && nets == index.nets && nodes == index.nodes,
+             "the listed entries are what the compiler indexes");
+  fuzz_check(dropped_whole == index.dropped, "the compiler drops what the reader drops");
+
+  check_flags(whole);
+  check_search(text, whole);
+  return 0;
+}

@@ -1,0 +1,132 @@
+#include "nodeinfo/list_feed.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/atomic_file.h"
+#include "host/mapped_file.h"
+#include "host/text.h"
+#include "mknlx/archive.h"
+
+namespace {
+
+// Reads the next block of a plain file into feed->block; its size, 0 at
+// the end or on an error (then feed->read_error says why).
+std::size_t read_block(list_feed* feed) {
+  if (feed->file == nullptr || !feed->read_error.empty())
+    return 0;
+  const std::size_t got = std::fread(feed->block.get(), 1, LIST_BLOCK_SIZE, feed->file.get());
+  if (got < LIST_BLOCK_SIZE && std::ferror(feed->file.get()) != 0) {
+    feed->read_error = "cannot read " + feed->name + ": " + std::strerror(errno);
+    return 0;
+  }
+  feed->total += got;
+  if (feed->total > MAX_LIST_BYTES) {
+    feed->read_error = feed->name + ": more than " + std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
+    return 0;
+  }
+  return got;
+}
+
+// A plain text file, its first block read: false when it is packed (it is
+// then loaded as mknlx loads it) or cannot be opened.
+bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::string* error) {
+  *packed = false;
+  feed->file.reset(open_regular_file(list, error));
+  if (feed->file == nullptr)
+    return false;
+  feed->block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);
+  feed->first_block = read_block(feed);
+  if (!feed->read_error.empty()) {
+    *error = feed->read_error;
+    return false;
+  }
+  if (looks_packed(std::string_view(feed->block.get(), feed->first_block))) {
+    feed->file.reset();
+    *packed = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<std::string>* notes,
+                    std::string* error) {
+  feed->name = list;
+  if (kind_of_path(list) == path_kind::regular) {
+    bool packed = false;
+    if (open_plain_file(list, feed, &packed, error)) {
+      feed->check_crc = !no_crc;
+      return true;
+    }
+    if (!packed)
+      return false;
+  }
+  list_policy policy;
+  policy.no_crc = no_crc;
+  policy.apply_diffs = false;
+  if (!load_one_list(list, &policy, &feed->loaded, notes, error))
+    return false;
+  feed->name = feed->loaded.name;
+  return true;
+}
+
+bool next_list_block(void* source, std::string_view* block, bool* ends) {
+  auto* feed = static_cast<list_feed*>(source);
+  if (feed->file == nullptr)
+    return false;  // a list loaded whole: the reader takes its pieces
+  std::size_t got = feed->first_block;
+  feed->first_block = 0;
+  if (got == 0)
+    got = read_block(feed);
+  if (got == 0)
+    return false;
+  *block = std::string_view(feed->block.get(), got);
+  // The text ends at its first Ctrl-Z: the CRC finds it where it looks
+  // (after the first line), as it folds the block.
+  std::size_t end = std::string_view::npos;
+  if (feed->check_crc) {
+    const std::size_t first_line = feed->crc.past_first_line ? 0 : block->find('\n');
+    end = block->substr(0, first_line).find(CTRL_Z);
+    add_to_nodelist_crc(&feed->crc, *block);
+    if (end == std::string_view::npos)
+      end = feed->crc.end_in_piece;
+  } else {
+    end = block->find(CTRL_Z);
+  }
+  *ends = end != std::string_view::npos;
+  *block = block->substr(0, end);
+  return true;
+}
+
+bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error) {
+  if (feed->file == nullptr)
+    return true;  // loaded whole: its CRC was checked as it was loaded
+  // The CRC needs the rest of the text, up to its Ctrl-Z.
+  std::string_view block;
+  bool ends = false;
+  while (feed->check_crc && !feed->crc.ended && next_list_block(feed, &block, &ends)) {
+  }
+  if (!feed->read_error.empty()) {
+    *error = feed->read_error;
+    return false;
+  }
+  if (!feed->check_crc)
+    return true;
+  std::uint16_t stated = 0;
+  std::uint16_t computed = 0;
+  const crc_check check = check_crc_pass(&feed->crc, &stated, &computed);
+  switch (check) {
+    case crc_check::matches:
+      return true;
+    case crc_check::unreadable:
+      notes->push_back(crc_error(feed->name, check, stated, computed, ""));
+      return true;
+    case crc_check::fails:
+    case crc_check::malformed:
+      break;
+  }
+  *error = crc_error(feed->name, check, stated, computed, "");
+  return false;
+}

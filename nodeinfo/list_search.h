@@ -1,0 +1,55 @@
+// Searching the entries of nodelists and pointlists for addresses or for a
+// sysop's name, in one pass over each list for everything asked.
+//
+// The entries are the lines that mknlx compiles, read by the same reader
+// (mknlx/nodelist_reader.h), and the points of both pointlist forms:
+// - a Zone line is zone:zone/0, a Region line zone:region/0, a Host line
+//   zone:net/0, other lines are node numbers in the current net;
+// - "Boss,zone:net/node" is followed by its points (keyword none, Pvt,
+//   Hold or Down, then the point number), up to the next Boss line or any
+//   Zone, Region or Host line;
+// - a Point line is a point of the nearest entry above it that is not
+//   itself a point (none when a refused line stands between them).
+// The route: region is the number of the last Region line in the zone
+// (none before one, and for a Zone line); hub the last Hub line since the
+// last Zone, Region or Host line (a Hub line's own hub is itself; none for
+// Zone, Region and Host lines).  Points have neither; they have a boss.
+#ifndef NODEINFO_LIST_SEARCH_H
+#define NODEINFO_LIST_SEARCH_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mknlx/nodelist_reader.h"
+#include "nodeinfo/node_address.h"
+#include "nodeinfo/node_record.h"
+
+struct search_request {
+  std::vector<node_query> queries;
+  bool by_sysop = false;
+  std::string sysop;  // folded_name of the text looked for
+};
+
+// What the lists gave so far: for each query, the entries that answer it
+// (an exact address: the first entry that lists it, in the first list
+// that does; a pattern: every match, in list order); for a sysop search,
+// every entry that matches.
+struct search_results {
+  std::vector<std::vector<node_record>> answers;  // one per query
+  std::vector<node_record> sysop_matches;
+};
+
+// Searches one list for what is asked and still open, reading its entries
+// with *reader (started on the list), and adds what it finds to *results
+// (sized by the first call).  list_name is what the records name as their
+// list.  The reader may stop before the end of the list once every
+// address asked is answered.
+void search_entries(std::string_view list_name, nodelist_reader* reader,
+                    const search_request* request, search_results* results);
+
+// The same for a list whose text is in memory, in pieces.
+void search_list(std::string_view list_name, const std::vector<std::string_view>* text,
+                 const search_request* request, search_results* results);
+
+#endif

@@ -1,0 +1,287 @@
+#include "nodeinfo/list_search.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "nodeinfo/record_output.h"
+#include "nodeinfo/test_fixture.h"
+
+namespace {
+
+// The answers of one list to the addresses, each as "ADDRESS STATUS" per
+// entry, "-" for none.
+struct searched {
+  std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> shown;
+  search_results results;
+};
+
+searched search(const std::vector<std::string_view>& lists, const std::vector<std::string>& asked) {
+  searched s;
+  search_request request;
+  for (const std::string& a : asked) {
+    node_query q;
+    EXPECT_TRUE(parse_node_query(a, &q)) << a;
+    request.queries.push_back(q);
+  }
+  std::vector<std::vector<std::string_view>> texts;
+  texts.reserve(lists.size());
+  for (std::string_view list : lists)
+    texts.push_back({list});
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    search_list("LIST" + std::to_string(i + 1), &texts[i], &request, &s.results);
+  for (const std::vector<node_record>& answers : s.results.answers) {
+    std::vector<std::string> shown;
+    shown.reserve(answers.size());
+    for (const node_record& r : answers)
+      shown.push_back(r.address + " " + std::string(r.status));
+    s.shown.push_back(shown);
+  }
+  return s;
+}
+
+const node_record& only(const searched& s, std::size_t i) {
+  EXPECT_EQ(s.results.answers.at(i).size(), 1U);
+  return s.results.answers.at(i).front();
+}
+
+std::string route(const node_record& r) {
+  return (r.has_region ? std::to_string(r.region) : std::string("-")) + " " +
+         (r.hub.empty() ? std::string("-") : r.hub) + " " + (r.is_point ? r.boss : "");
+}
+
+TEST(ListSearch, EveryKindOfEntryWithItsStatusAndRoute) {
+  const std::string list = fixture_list();
+  struct expected {
+    std::string address;
+    std::string status;
+    std::string route;  // region, hub, boss
+    std::string system;
+  };
+  const std::vector<expected> cases = {
+      {"2:2/0", "Zone", "- - ", "Zone Two"},
+      {"2:24/0", "Region", "24 - ", "Region 24"},
+      {"2:2448/0", "Host", "24 - ", "Net Hanse"},
+      {"2:2448/100", "Hub", "24 2:2448/100 ", "Hanse Hub"},
+      {"2:2448/1", "Node", "24 2:2448/100 ", "Hafen BBS"},
+      {"2:2448/2", "Pvt", "24 2:2448/100 ", "Quiet Point Boss"},
+      {"2:2448/2.1", "Point", "- - 2:2448/2", "Bert Home"},
+      {"2:2448/2.2", "Point", "- - 2:2448/2", "Bert Laptop"},
+      {"2:2448/3", "Down", "24 2:2448/100 ", "Broken BBS"},
+      {"2:2448/4", "Hold", "24 2:2448/100 ", "Away BBS"},
+      {"2:2448/5", "Node", "24 2:2448/100 ", "Short Line"},
+      {"2:240/0", "Host", "24 - ", "Net Nord"},
+      {"2:240/7", "Node", "24 - ", "Nord BBS"},
+      {"2:2448/1.1", "Point", "- - 2:2448/1", "Ada Home"},
+      {"2:2448/1.2", "Pvt", "- - 2:2448/1", "Ada Laptop"},
+      {"2:240/7.3", "Down", "- - 2:240/7", "Eve Old"},
+      {"3:3/0", "Zone", "- - ", "Zone Three"},  // the Zone line lists it first
+      {"3:3/5", "Node", "3 - ", "Region Node"},
+      {"3:633/384", "Node", "3 - ", "Harbour BBS"},
+  };
+  std::vector<std::string> asked;
+  asked.reserve(cases.size());
+  for (const expected& c : cases)
+    asked.push_back(c.address);
+  const searched s = search({list}, asked);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const node_record& r = only(s, i);
+    EXPECT_EQ(r.address, cases[i].address);
+    EXPECT_EQ(r.status, cases[i].status) << r.address;
+    EXPECT_EQ(route(r), cases[i].route) << r.address;
+    EXPECT_EQ(r.system, cases[i].system) << r.address;
+    EXPECT_EQ(r.list, "LIST1");
+    EXPECT_EQ(r.line, fixture_line_of(cases[i].system)) << r.address;
+  }
+}
+
+TEST(ListSearch, RefusedLinesAndTheEntriesTheyDropAreNotListed) {
+  // Host,24x9 is refused: its nodes, its hub and the point of its node are
+  // left out, as mknlx leaves them out; node 65535 cannot be indexed.
+  const searched s = search({fixture_list()}, {"2:2448/6", "2:2448/200", "2:2448/6.1",
+                                               "2:240/65535", "2:*/6", "2:2448/1"});
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_TRUE(s.shown[i].empty()) << i;
+  EXPECT_EQ(only(s, 5).system, "Hafen BBS");
+}
+
+TEST(ListSearch, PatternsListEveryMatchInListOrderAndPointsOnlyWhenAsked) {
+  const searched s =
+      search({fixture_list()}, {"2:2448/*", "2:2448/1.*", "3:3/*", "2:*/7.*", "2:*/*.*", "4:*/*"});
+  EXPECT_EQ(s.shown[0], (std::vector<std::string>{"2:2448/0 Host", "2:2448/100 Hub",
+                                                  "2:2448/1 Node", "2:2448/2 Pvt", "2:2448/3 Down",
+                                                  "2:2448/4 Hold", "2:2448/5 Node"}));
+  EXPECT_EQ(s.shown[1],
+            (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point", "2:2448/1.2 Pvt"}));
+  EXPECT_EQ(s.shown[2], (std::vector<std::string>{"3:3/0 Zone", "3:3/0 Region", "3:3/5 Node"}));
+  EXPECT_EQ(s.shown[3], (std::vector<std::string>{"2:240/7 Node", "2:240/7.3 Down"}));
+  EXPECT_EQ(s.shown[4].size(), 16U);
+  EXPECT_TRUE(s.shown[5].empty());
+}
+
+TEST(ListSearch, FieldsAsTheListWritesThem) {
+  const searched s = search({fixture_list()}, {"2:2448/1", "2:2448/4", "2:2448/5", "2:240/7",
+                                               "2:2448/2", "2:2448/2.2", "2:2448/100"});
+  const node_record& hafen = only(s, 0);
+  EXPECT_EQ(hafen.location, "Hamburg DE");
+  EXPECT_EQ(hafen.sysop, "Ada Sysop");
+  EXPECT_EQ(hafen.phone, "-Unpublished-");
+  EXPECT_TRUE(hafen.has_speed && hafen.speed_is_number);
+  EXPECT_EQ(hafen.speed, "300");
+  EXPECT_EQ(hafen.flags, (std::vector<std::string>{"CM", "ITN:2323", "INA:hafen.example", "IBN"}));
+  ASSERT_EQ(hafen.internet.size(), 2U);
+  EXPECT_EQ(internet_text(&hafen.internet[0]), "telnet hafen.example:2323");
+  EXPECT_EQ(internet_text(&hafen.internet[1]), "binkp hafen.example:24554");
+
+  const node_record& away = only(s, 1);  // empty speed and flag fields
+  EXPECT_EQ(away.phone, "49-40-444");
+  EXPECT_FALSE(away.has_speed);
+  EXPECT_EQ(away.flags, std::vector<std::string>{"CM"});
+
+  const node_record& short_line = only(s, 2);  // fields missing
+  EXPECT_EQ(short_line.location, "");
+  EXPECT_EQ(short_line.phone, "");
+  EXPECT_FALSE(short_line.has_speed);
+  EXPECT_TRUE(short_line.flags.empty());
+
+  const node_record& nord = only(s, 3);
+  EXPECT_TRUE(nord.has_speed);
+  EXPECT_FALSE(nord.speed_is_number);
+  EXPECT_EQ(nord.speed, "V34");
+
+  ASSERT_EQ(only(s, 4).internet.size(), 1U);  // a bare INA names no host
+  EXPECT_EQ(internet_text(&only(s, 4).internet[0]), "binkp (no host):24554");
+  EXPECT_EQ(internet_text(&only(s, 5).internet[0]), "binkp [2001:db8::2]:24554");
+  EXPECT_EQ(internet_text(&only(s, 6).internet[0]), "binkp hub.example:24556");
+}
+
+TEST(ListSearch, ListsAreSearchedInOrderAndTheFirstEntryAnswers) {
+  const std::string second =
+      "Zone,2,Other_Zone,Elsewhere,Other_Coord,-Unpublished-,300\r\n"
+      "Host,2448,Other_Net,Elsewhere,Other_Host,-Unpublished-,300\r\n"
+      ",1,Other_Hafen,Elsewhere,Other_Sysop,-Unpublished-,300\r\n"
+      ",9,Only_Here,Elsewhere,Other_Sysop,-Unpublished-,300\r\n"
+      "Boss,2:2448/4\r\n"
+      ",1,Dora_Point,Hamburg_DE,Dora_Sysop,-Unpublished-,300\r\n";
+  const searched s =
+      search({fixture_list(), second}, {"2:2448/1", "2:2448/9", "2:2448/4.1", "2:2448/1.*"});
+  EXPECT_EQ(only(s, 0).system, "Hafen BBS");
+  EXPECT_EQ(only(s, 0).list, "LIST1");
+  EXPECT_EQ(only(s, 1).list, "LIST2");
+  EXPECT_EQ(only(s, 2).system, "Dora Point");
+  EXPECT_EQ(only(s, 2).boss, "2:2448/4");
+  EXPECT_EQ(s.shown[3], (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point",
+                                                  "2:2448/1.2 Pvt", "2:2448/1 Node"}));
+}
+
+TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
+  search_request request;
+  request.by_sysop = true;
+  request.sysop = folded_name("ADA_sys");
+  const std::string list = fixture_list();
+  const std::vector<std::string_view> text = {list};
+  search_results results;
+  search_list("LIST1", &text, &request, &results);
+  std::vector<std::string> found;
+  for (const node_record& r : results.sysop_matches)
+    found.push_back(r.address);
+  EXPECT_EQ(found, (std::vector<std::string>{"2:2448/1", "2:2448/1.1", "2:2448/1.2"}));
+}
+
+// A list of many nets, with comments, Hub lines, both point forms and a
+// last line without its line end; *asked gets every node and a few points.
+std::string many_nets(std::vector<std::string>* asked) {
+  std::string list = ";A generated list\r\nZone,1,Z,L,S,-Unpublished-,300\r\n";
+  for (int net = 1; net <= 40; ++net) {
+    list += (net % 7 == 0 ? "Region," : "Host,") + std::to_string(net) + ",N,L,S,-,300\r\n";
+    if (net % 5 == 0)
+      list += "; a comment inside the net\r\n";
+    for (int node = 1; node <= 30; ++node) {
+      list += (node % 11 == 0 ? "Hub," : ",") + std::to_string(node) + ",S" + std::to_string(net) +
+              "_" + std::to_string(node) + ",L,S,-,300\r\n";
+      if (node == 12 && net % 3 == 0)
+        list += "Point,4,P,L,S,-,300\r\n";
+      asked->push_back("1:" + std::to_string(net) + "/" + std::to_string(node));
+    }
+    if (net % 4 == 0)
+      list += "Boss,1:" + std::to_string(net) + "/3\r\n,1,BP,L,S,-,300\r\n,2,BP,L,S,-,300\r\n";
+  }
+  list += ",31,Last,L,S,-,300";  // a point of 1:40/3, without a line end
+  asked->push_back("1:40/3.31");
+  asked->push_back("1:36/12.4");
+  asked->push_back("1:36/3.2");
+  return list;
+}
+
+// A list of many nets: a node or point found by its own address alone (the
+// search passes over every net but its own) is the one a pattern over the
+// whole zone finds (the search reads every line).
+TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
+  std::vector<std::string> asked;
+  const std::string list = many_nets(&asked);
+  const searched all = search({list}, {"1:*/*.*"});
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 7 : 1) {
+    const searched s = search({list}, {asked[i]});
+    ASSERT_EQ(s.results.answers[0].size(), 1U) << asked[i];
+    const node_record& r = s.results.answers[0].front();
+    std::size_t at = 0;
+    while (at < all.results.answers[0].size() && all.results.answers[0][at].address != r.address)
+      ++at;
+    ASSERT_LT(at, all.results.answers[0].size()) << asked[i];
+    EXPECT_EQ(record_json(&r, false), record_json(&all.results.answers[0][at], false));
+  }
+}
+
+// Pieces of every size from 1 to 300 bytes, handed out one at a time.
+struct small_pieces {
+  std::string_view text;
+  std::size_t size = 0;
+};
+
+bool next_small_piece(void* source, std::string_view* piece, bool* ends) {
+  auto* p = static_cast<small_pieces*>(source);
+  if (p->text.empty())
+    return false;
+  p->size = p->size % 300 + 1;
+  *piece = p->text.substr(0, p->size);
+  p->text.remove_prefix(piece->size());
+  const std::size_t ctrl_z = piece->find('\x1A');
+  *ends = ctrl_z != std::string_view::npos;
+  *piece = piece->substr(0, ctrl_z);
+  return true;
+}
+
+// A list read block by block (as nodeinfo reads a file) gives what the
+// whole text gives, whatever the lines that run on from block to block,
+// for addresses asked alone (the search passes over the other nets).
+TEST(ListSearch, AListInBlocksGivesWhatTheWholeTextGives) {
+  std::vector<std::string> asked;
+  const std::string list = many_nets(&asked);
+  const std::vector<std::string_view> whole_text = {list};
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13 : 1) {
+    search_request request;
+    node_query q;
+    ASSERT_TRUE(parse_node_query(asked[i], &q));
+    request.queries.push_back(q);
+    search_results whole;
+    search_list("LIST", &whole_text, &request, &whole);
+    ASSERT_EQ(whole.answers[0].size(), 1U) << asked[i];
+    for (std::size_t first : {0, 17, 123}) {
+      small_pieces pieces{list, first};
+      const std::vector<std::string_view> none;
+      nodelist_reader reader;
+      reader.more = next_small_piece;
+      reader.source = &pieces;
+      start_nodelist_reader(&reader, "LIST", &none);
+      search_results blocks;
+      search_entries("LIST", &reader, &request, &blocks);
+      ASSERT_EQ(blocks.answers[0].size(), 1U) << asked[i] << " " << first;
+      EXPECT_EQ(record_json(&blocks.answers[0][0], false), record_json(&whole.answers[0][0], false))
+          << asked[i];
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// What nodeinfo tells about one entry of a nodelist or a pointlist: its
+// fields, its internet addresses, where it stands in the network (zone,
+// region, net, hub, or the boss of a point) and where it was found.
+#ifndef NODEINFO_NODE_RECORD_H
+#define NODEINFO_NODE_RECORD_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mknlx/nodelist_reader.h"
+
+struct internet_entry {
+  std::string_view protocol;  // "binkp", one of INTERNET_PROTOCOLS' names
+  bool has_host = false;
+  std::string host;        // an IPv6 address without its brackets
+  bool bracketed = false;  // written [IPv6]
+  std::uint16_t port = 0;  // 0: the flag's port is not a port number
+};
+
+struct node_record {
+  std::string address;  // "2:2448/1", "2:2448/1.7"
+  std::string_view
+      status;          // "Zone", "Region", "Host", "Hub", "Pvt", "Hold", "Down", "Node", "Point"
+  std::string system;  // underscores shown as blanks
+  std::string location;
+  std::string sysop;
+  std::string phone;  // as written
+  bool has_speed = false;
+  bool speed_is_number = false;  // the field is all digits
+  std::string speed;             // as written
+  std::vector<std::string> flags;
+  std::vector<internet_entry> internet;
+  std::uint16_t zone = 0;
+  std::uint16_t net = 0;
+  std::uint16_t node = 0;
+  std::uint16_t point = 0;  // 0 for nodes
+  bool has_region = false;
+  std::uint16_t region = 0;
+  std::string hub;  // "" when there is none
+  bool is_point = false;
+  std::string boss;  // of a point
+  std::string list;  // the file the entry came from
+  unsigned long line = 0;
+};
+
+// The fields of an entry's line as split at its commas: keyword, number,
+// system, location, sysop, phone, speed, flags...; each without blanks
+// around it.  The views point into text.
+std::vector<std::string_view> entry_fields(std::string_view text);
+
+// The sysop field (the fifth) of an entry's line, as written.
+std::string_view entry_sysop_field(std::string_view text);
+
+// Fills the fields of *record from an entry's line: system, location,
+// sysop, phone, speed, flags and the internet addresses.
+void read_record_fields(std::string_view text, node_record* record);
+
+// The status of an entry of the nodelist proper ("Node" for no keyword),
+// or of a point ("Point", or Pvt, Hold or Down when that is its keyword).
+std::string_view entry_status(nodelist_keyword keyword, bool is_point);
+
+// Text as nodeinfo compares sysop names: underscores read as blanks,
+// ASCII letters in lower case.
+std::string folded_name(std::string_view text);
+
+#endif

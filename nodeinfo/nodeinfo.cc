@@ -1,0 +1,297 @@
+// nodeinfo - who a FidoNet node is and how mail reaches it: its nodelist
+// entry, its internet addresses, its route, its points.
+//
+// usage: nodeinfo [-l LIST]... [--json] [--no-crc] ADDRESS...
+//        nodeinfo [-l LIST]... [--json] [--no-crc] --sysop TEXT
+//        nodeinfo --help | --version
+//
+// A LIST is taken as mknlx takes it: a nodelist or pointlist text, an
+// archive that holds one, or a base name such as NODELIST that names no
+// file, meaning its newest edition (BASE.nnn or BASE.Znn, by the date in
+// its first line); without -l it is NODELIST.  nodeinfo applies no
+// nodediffs and writes no file.  Every list's CRC is checked as mknlx
+// checks it.  Lists are searched in the order given, each read once for
+// every address asked: for an address, the first entry that lists it
+// answers; a pattern ("*" for the net, the node or the point) lists every
+// match in list order.  --sysop lists every entry whose sysop name holds
+// TEXT.  The answers come in the order asked, as blocks of text or, with
+// --json, one JSON object a line.
+//
+// Exit status: 0 everything asked was answered, 2 an address, a pattern or
+// a search found nothing, 1 an error (a bad address, a list missing or
+// unreadable, a CRC that fails).
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/std_output.h"
+#include "host/term_text.h"
+#include "mknlx/update.h"
+#include "nodeinfo/list_feed.h"
+#include "nodeinfo/list_search.h"
+#include "nodeinfo/node_address.h"
+#include "nodeinfo/record_output.h"
+#include "version.h"
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: nodeinfo [-l LIST]... [--json] [--no-crc] ADDRESS...\n"
+    "       nodeinfo [-l LIST]... [--json] [--no-crc] --sysop TEXT\n"
+    "       nodeinfo --help | --version\n"
+    "\n"
+    "Show the nodelist entries of FidoNet addresses: status, system, sysop,\n"
+    "phone, speed, flags, internet addresses (binkp, ifcico, telnet, vmodem)\n"
+    "and route (region, host, hub, or the boss of a point).\n"
+    "ADDRESS is zone:net/node[.point][@domain]; '*' stands for any net, node\n"
+    "or point.  A LIST is a nodelist or pointlist, an archive that holds one,\n"
+    "or a base name such as NODELIST that names no file: then its newest\n"
+    "edition (BASE.nnn or BASE.Znn, by the date in its first line).  Lists\n"
+    "are searched in the order given; without -l, LIST is NODELIST.\n"
+    "\n"
+    "  -l LIST       search LIST (may be given more than once)\n"
+    "  --json        one JSON object a line\n"
+    "  --no-crc      take a list whose CRC does not match\n"
+    "  --sysop TEXT  every entry whose sysop name holds TEXT (in any case,\n"
+    "                an underscore read as a blank)\n"
+    "  -h, --help    print this text\n"
+    "  --version     print the version\n"
+    "\n"
+    "Exit status: 0 everything asked was found, 2 something was not found,\n"
+    "1 an error (a bad address, a list missing or unreadable, a failed CRC).\n";
+
+constexpr std::string_view PROGRAM_NAME = "nodeinfo";
+
+constexpr int EXIT_ANSWERED = 0;
+constexpr int EXIT_ERROR = 1;
+constexpr int EXIT_NOT_FOUND = 2;
+
+enum class command { search, help, version, usage_error };
+
+struct options {
+  std::vector<const char*> lists;  // -l LIST, in order
+  bool json = false;
+  bool no_crc = false;
+  bool by_sysop = false;
+  std::string_view sysop;  // --sysop TEXT
+  std::vector<const char*> addresses;
+};
+
+// --- messages ------------------------------------------------------------
+
+// Messages repeat the command line's and the lists' bytes: their control
+// characters are shown as '?' wherever the message goes.
+void say(std::string_view text) {
+  std::fputs("nodeinfo: ", stderr);
+  put_masked_text(stderr, text);
+  std::fputc('\n', stderr);
+}
+
+void usage_error(std::string_view message) {
+  say(message);
+  std::fputs(USAGE, stderr);
+}
+
+// --- command line ----------------------------------------------------------
+
+// Options may stand anywhere before "--".
+command parse_args(int argc, char** argv, options* opts) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      opts->addresses.push_back(argv[i]);
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return command::help;
+    } else if (arg == "--version") {
+      return command::version;
+    } else if (arg == "--json") {
+      opts->json = true;
+    } else if (arg == "--no-crc") {
+      opts->no_crc = true;
+    } else if (arg == "-l" || arg == "--sysop") {
+      if (i + 1 == argc) {
+        usage_error(arg == "-l" ? "option -l needs a list" : "option --sysop needs a text");
+        return command::usage_error;
+      }
+      if (arg == "-l") {
+        opts->lists.push_back(argv[++i]);
+      } else {
+        opts->by_sysop = true;
+        opts->sysop = argv[++i];
+      }
+    } else if (arg.starts_with("-l")) {
+      opts->lists.push_back(argv[i] + 2);
+    } else {
+      usage_error("unknown option " + std::string(arg));
+      return command::usage_error;
+    }
+  }
+  if (opts->by_sysop && !opts->addresses.empty()) {
+    usage_error("--sysop takes no address");
+    return command::usage_error;
+  }
+  if (opts->by_sysop && opts->sysop.empty()) {
+    usage_error("--sysop needs a text that is not empty");
+    return command::usage_error;
+  }
+  if (!opts->by_sysop && opts->addresses.empty()) {
+    usage_error("no address given");
+    return command::usage_error;
+  }
+  return command::search;
+}
+
+// --- lists -------------------------------------------------------------------
+
+// --- answers -------------------------------------------------------------------
+
+// One address of the command line, read.
+struct asked_address {
+  node_query query;
+  std::string shown;  // as the answers show it
+};
+
+bool ascii_json = false;  // --json onto a terminal: every character escaped
+
+void put_json_line(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// Writes the records as blocks (a blank line between two) or JSON lines.
+void put_records(const std::vector<node_record>& records, bool as_json, bool* first_block) {
+  for (const node_record& r : records) {
+    if (as_json) {
+      put_json_line(record_json(&r, ascii_json));
+      continue;
+    }
+    if (!*first_block)
+      std::fputc('\n', stdout);
+    *first_block = false;
+    put_record_text(stdout, &r);
+  }
+}
+
+int run(const options* opts) {
+  int status = EXIT_ANSWERED;
+  search_request request;
+  std::vector<asked_address> asked;
+  if (opts->by_sysop) {
+    request.by_sysop = true;
+    request.sysop = folded_name(opts->sysop);
+  }
+  for (const char* text : opts->addresses) {
+    asked_address a;
+    if (!parse_node_query(text, &a.query)) {
+      say(std::string(text) +
+          ": not an address (zone:net/node[.point][@domain], '*' for any "
+          "net, node or point)");
+      status = EXIT_ERROR;
+      continue;
+    }
+    a.shown = query_text(&a.query);
+    request.queries.push_back(a.query);
+    asked.push_back(std::move(a));
+  }
+  if (!opts->by_sysop && asked.empty())
+    return status;
+
+  std::vector<const char*> list_names = opts->lists;
+  if (list_names.empty())
+    list_names.push_back(DEFAULT_BASE);
+  // Each list is read once for everything asked; nothing is answered
+  // unless every list could be read and passed its CRC.
+  search_results results;
+  std::string all_lists;
+  std::string error;
+  for (const char* name : list_names) {
+    list_feed feed;
+    std::vector<std::string> notes;
+    const bool opened = open_list_feed(name, opts->no_crc, &feed, &notes, &error);
+    for (const std::string& note : notes)
+      say(note);
+    if (!opened) {
+      say(error);
+      return EXIT_ERROR;
+    }
+    nodelist_reader reader;
+    reader.more = next_list_block;
+    reader.source = &feed;
+    start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
+    search_entries(feed.name, &reader, &request, &results);
+    notes.clear();
+    const bool finished = finish_list_feed(&feed, &notes, &error);
+    for (const std::string& note : notes)
+      say(note);
+    if (!finished) {
+      say(error);
+      return EXIT_ERROR;
+    }
+    all_lists += (all_lists.empty() ? "" : ", ") + feed.name;
+  }
+
+  ascii_json = opts->json && stream_is_terminal(stdout);
+  bool first_block = true;
+  bool some_not_found = false;
+  if (opts->by_sysop) {
+    put_records(results.sysop_matches, opts->json, &first_block);
+    if (results.sysop_matches.empty()) {
+      some_not_found = true;
+      if (opts->json) {
+        put_json_line(no_sysop_json(opts->sysop, ascii_json));
+      } else {
+        std::fputs("no sysop name holds \"", stdout);
+        put_untrusted_text(stdout, opts->sysop);
+        std::fputs("\" in ", stdout);
+        put_untrusted_text(stdout, all_lists);
+        std::fputc('\n', stdout);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::vector<node_record>& answers = results.answers[i];
+    put_records(answers, opts->json, &first_block);
+    if (!answers.empty())
+      continue;
+    some_not_found = true;
+    if (opts->json) {
+      put_json_line(unlisted_json(asked[i].shown, ascii_json));
+    } else {
+      if (!first_block)
+        std::fputc('\n', stdout);
+      first_block = false;
+      put_unlisted_text(stdout, asked[i].shown, all_lists);
+    }
+  }
+  if (!flush_standard_output(PROGRAM_NAME))
+    return EXIT_ERROR;
+  if (status == EXIT_ANSWERED && some_not_found)
+    status = EXIT_NOT_FOUND;
+  return status;
+}
+
+int put_stdout(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return flush_standard_output(PROGRAM_NAME) ? EXIT_ANSWERED : EXIT_ERROR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options opts;
+  switch (parse_args(argc, argv, &opts)) {
+    case command::help:
+      return put_stdout(USAGE);
+    case command::version:
+      return put_stdout(std::string(PROGRAM_NAME) + " " + std::string(GWT_VERSION) + "\n");
+    case command::usage_error:
+      return EXIT_ERROR;
+    case command::search:
+      return run(&opts);
+  }
+  return EXIT_ERROR;
+}

@@ -1,0 +1,320 @@
+// The built nodeinfo, run in temporary directories: its command line,
+// exit statuses and messages, lists found as mknlx finds them (the newest
+// edition beside a base name across the year end, a zipped edition), and
+// its agreement with nodechk over the index that mknlx compiles.
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "mknlx/test_lists.h"
+#include "nodeinfo/test_fixture.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+run_result run_in(const std::string& dir, const std::string& program,
+                  std::vector<std::string> args) {
+  args.insert(args.begin(), program);
+  run_options options;
+  options.cwd = dir;
+  return run_program(args, options);
+}
+
+run_result nodeinfo(const std::string& dir, std::vector<std::string> args) {
+  return run_in(dir, NODEINFO_PATH, std::move(args));
+}
+
+// The lines of a text without their line ends (LF, or CR LF where standard
+// output is a Windows text stream).
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> objects;
+  for (const std::string& line : lines_of(text))
+    objects.push_back(json::parse(line));
+  return objects;
+}
+
+// A directory holding the fixture as NODELIST.TXT.
+struct fixture_dir {
+  temp_dir dir;
+  fixture_dir() { write_file(dir.file("NODELIST.TXT"), fixture_list()); }
+};
+
+TEST(Nodeinfo, ExitStatusSaysWhetherEverythingAskedWasFound) {
+  fixture_dir f;
+  struct status_case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<status_case> cases = {
+      {{"-l", "NODELIST.TXT", "2:2448/1", "2:2448/2.1"}, 0},
+      {{"-l", "NODELIST.TXT", "2:2448/*"}, 0},
+      {{"-lNODELIST.TXT", "2:2448/1", "2:2448/9"}, 2},
+      {{"-l", "NODELIST.TXT", "9:*/*"}, 2},
+      {{"-l", "NODELIST.TXT", "--sysop", "ada"}, 0},
+      {{"-l", "NODELIST.TXT", "--sysop", "nobody at all"}, 2},
+      {{"-l", "NODELIST.TXT", "2:2448/9", "not-an-address"}, 1},  // an error beats "not found"
+      {{"-l", "MISSING.TXT", "2:2448/1"}, 1},
+      {{"2:2448/1"}, 1},  // no NODELIST edition here
+      {{"-l", "NODELIST.TXT"}, 1},
+      {{"-l", "NODELIST.TXT", "--sysop", "x", "2:2448/1"}, 1},
+      {{"-l", "NODELIST.TXT", "--sysop", ""}, 1},
+      {{"-l", "NODELIST.TXT", "--frobnicate", "2:2448/1"}, 1},
+      {{"-l"}, 1},
+      {{"--help"}, 0},
+      {{"--version"}, 0},
+  };
+  for (const status_case& c : cases) {
+    const run_result r = nodeinfo(f.dir.path, c.args);
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += a + " ";
+    EXPECT_EQ(r.status, c.status) << shown << "\n" << r.out << r.err;
+  }
+}
+
+TEST(Nodeinfo, ABadAddressIsNamedAndTheOthersAreStillAnswered) {
+  fixture_dir f;
+  const run_result r =
+      nodeinfo(f.dir.path, {"--json", "-l", "NODELIST.TXT", "2:2448/1", "2448/1", "2:2448/9"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nodeinfo: 2448/1: not an address"), std::string::npos) << r.err;
+  const std::vector<json> answers = json_lines(r.out);
+  ASSERT_EQ(answers.size(), 2U) << r.out;
+  EXPECT_EQ(answers[0]["address"], "2:2448/1");
+  EXPECT_EQ(answers[0]["listed"], true);
+  EXPECT_EQ(answers[1], json::parse(R"({"address":"2:2448/9","listed":false})"));
+}
+
+TEST(Nodeinfo, JsonLinesInTheOrderAsked) {
+  fixture_dir f;
+  const run_result r = nodeinfo(
+      f.dir.path, {"--json", "-l", "NODELIST.TXT", "3:633/384", "2:2448/2.*", "2:2448/9@fidonet"});
+  EXPECT_EQ(r.status, 2);
+  std::vector<std::string> addresses;
+  for (const json& j : json_lines(r.out))
+    addresses.push_back(j["address"]);
+  EXPECT_EQ(addresses, (std::vector<std::string>{"3:633/384", "2:2448/2", "2:2448/2.1",
+                                                 "2:2448/2.2", "2:2448/9"}));
+  const json harbour = json_lines(r.out)[0];
+  EXPECT_EQ(harbour["list"], "NODELIST.TXT");
+  EXPECT_EQ(harbour["region"], 3);
+  EXPECT_EQ(harbour["hub"], nullptr);
+  EXPECT_EQ(harbour["line"], fixture_line_of("Harbour BBS"));
+}
+
+TEST(Nodeinfo, TextBlocksAndTheListsOfAnUnlistedAddress) {
+  fixture_dir f;
+  write_file(f.dir.file("POINTS.TXT"), "Boss,2:2448/4\r\n,1,Dora_Point,Hamburg_DE,Dora,-,300\r\n");
+  const run_result r =
+      nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "POINTS.TXT", "2:2448/4.1", "2:2448/4.2"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
+                                 "2:2448/4.1  Point",
+                                 "  system    Dora Point",
+                                 "  location  Hamburg DE",
+                                 "  sysop     Dora",
+                                 "  phone     -",
+                                 "  speed     300",
+                                 "  flags     -",
+                                 "  route     zone 2, boss 2:2448/4",
+                                 "  list      POINTS.TXT line 2",
+                                 "",
+                                 "2:2448/4.2  not listed in NODELIST.TXT, POINTS.TXT",
+                             }));
+}
+
+// Editions as the network publishes them, with their CRC.
+const std::string DAY_360 = ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360";
+const std::string DAY_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+const std::string BODY_360 =
+    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
+    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
+    ",1,Old_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM\r\n";
+const std::string BODY_002 =
+    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
+    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
+    ",1,New_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM,IBN:new.example\r\n";
+
+TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {
+  temp_dir dir;
+  write_file(dir.file("NODELIST.360"), edition_text(DAY_360, BODY_360));
+  write_file(dir.file("NODELIST.002"), edition_text(DAY_002, BODY_002));
+  // A nodediff beside them is not applied: nodeinfo writes nothing.
+  write_file(dir.file("NODEDIFF.009"), DAY_002 + " : 00000\r\nC3\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--json", "2:2448/1"},
+        std::vector<std::string>{"--json", "-l", "NODELIST", "2:2448/1"}}) {
+    const run_result r = nodeinfo(dir.path, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json j = json_lines(r.out).at(0);
+    EXPECT_EQ(j["system"], "New Name");
+    EXPECT_EQ(j["list"], "NODELIST.002");
+    EXPECT_EQ(j["internet"][0]["host"], "new.example");
+  }
+  EXPECT_EQ(dir_entries(dir.path),
+            (std::vector<std::string>{"NODEDIFF.009", "NODELIST.002", "NODELIST.360"}));
+}
+
+TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
+  temp_dir dir;
+  std::string bad = edition_text(DAY_002, BODY_002);
+  bad[bad.find("New_Name")] = 'M';
+  write_file(dir.file("NODELIST.002"), bad);
+  run_result r = nodeinfo(dir.path, {"2:2448/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("NODELIST.002"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("CRC"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  r = nodeinfo(dir.path, {"--no-crc", "--json", "2:2448/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["system"], "Mew Name");
+}
+
+// A list of many blocks, read from its file block by block: the CRC
+// covers all of it, even when the address asked is found at its start.
+TEST(Nodeinfo, ALongListIsReadToItsEndForItsCrc) {
+  std::string body = "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n";
+  for (int net = 1; net <= 60; ++net) {
+    body += "Host," + std::to_string(net) + ",Net,L,NC,-Unpublished-,300,CM\r\n";
+    for (int node = 1; node <= 50; ++node)
+      body += "," + std::to_string(node) + ",Node_" + std::to_string(net) + "_" +
+              std::to_string(node) + ",Somewhere_Far,Sysop_Name,-Unpublished-,300,CM,IBN,INA:n" +
+              std::to_string(node) + ".example\r\n";
+  }
+  const std::string good = edition_text(DAY_002, body);
+  ASSERT_GT(good.size(), 3 * std::size_t{65536});
+  temp_dir dir;
+  write_file(dir.file("LONG.002"), good);
+  run_result r = nodeinfo(dir.path, {"--json", "-l", "LONG.002", "2:1/1", "2:60/50", "2:60/51"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  const std::vector<json> answers = json_lines(r.out);
+  ASSERT_EQ(answers.size(), 3U);
+  EXPECT_EQ(answers[1]["system"], "Node 60 50");
+  EXPECT_EQ(answers[1]["line"], 2 + 60 * 51);
+  std::string bad = good;
+  bad[bad.size() - 10] = 'X';  // in the last line, blocks after the answers
+  write_file(dir.file("LONG.002"), bad);
+  r = nodeinfo(dir.path, {"-l", "LONG.002", "2:1/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("LONG.002: CRC mismatch"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+
+  // A Ctrl-Z blocks into the file ends it: what follows is no part of the
+  // list, nor of its CRC.
+  const std::string cut = good + body + ",51,After_Ctrl_Z,L,S,-,300\r\n";
+  write_file(dir.file("LONG.002"), cut);
+  r = nodeinfo(dir.path, {"--json", "-l", "LONG.002", "2:60/50", "2:60/51"});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["line"], 2 + 60 * 51);
+}
+
+#if defined(NODEINFO_ARCHIVES)
+TEST(Nodeinfo, AZippedEditionIsReadAsMknlxReadsIt) {
+  temp_dir dir;
+  write_file(dir.file("NODELIST.360"), edition_text(DAY_360, BODY_360));
+  write_file(dir.file("NODELIST.Z02"),
+             packed({{"NODELIST.002", edition_text(DAY_002, BODY_002)}}, "zip"));
+  run_result r = nodeinfo(dir.path, {"--json", "2:2448/1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["list"], "NODELIST.Z02");
+  EXPECT_EQ(json_lines(r.out).at(0)["system"], "New Name");
+  r = nodeinfo(dir.path, {"--json", "-l", "NODELIST.Z02", "2:2448/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["system"], "New Name");
+}
+#endif
+
+// For the same list, nodeinfo lists an address exactly when nodechk finds
+// it in the index that mknlx makes: the fixture (refused lines, points,
+// markers) and a list of every awkward line the compiler meets.
+TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
+  const std::string awkward =
+      ";A list of awkward lines\r\n"
+      ",1,Before_Any_Zone,L,S,-,300\r\n"
+      "Zone,5,Z,L,S,-,300\r\n"
+      "  Host , 50 ,N,L,S,-,300\r\n"
+      "hub,1,Lower_Case_Keyword,L,S,-,300\r\n"
+      "PVT,2,Upper_Case,L,S,-,300\r\n"
+      ",3,CR_CR_LF,L,S,-,300\r\r\n"
+      "Fred,4,Unknown_Keyword,L,S,-,300\r\n"
+      ",65534,Marker,L,S,-,300\r\n"
+      ",70000,Too_Large,L,S,-,300\r\n"
+      ",,No_Number,L,S,-,300\r\n"
+      "Region,5x,Bad_Region,L,S,-,300\r\n"
+      ",5,Dropped_Below_Region,L,S,-,300\r\n"
+      "Host,51,After_Region,L,S,-,300\r\n"
+      ",5,Dropped_Still,L,S,-,300\r\n"
+      "Region,52,Good_Region,L,S,-,300\r\n"
+      ",6,Listed_Again,L,S,-,300\r\n"
+      "Boss,5:52/6\r\n"
+      ",1,Point_Not_Indexed,L,S,-,300\r\n"
+      "Host,53,Ends_Points,L,S,-,300\r\n"
+      ",7,Node_Again\r\n"
+      "Zone,4,Zone_After,L,S,-,300\r\n"
+      ",8,In_Zone_Four,L,S,-,300\x1A"
+      ",9,After_Ctrl_Z,L,S,-,300\r\n";
+  for (const std::string& list : {fixture_list(), awkward}) {
+    temp_dir dir;
+    write_file(dir.file("LIST.TXT"), list);
+    const run_result compiled = run_in(dir.path, MKNLX_PATH, {"LIST.TXT"});
+    ASSERT_NE(compiled.status, 1) << compiled.err;
+    const run_result listing = run_in(dir.path, MKNLX_PATH, {"--list"});
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    const std::vector<std::string> index_lines = lines_of(listing.out);
+    const std::set<std::string> indexed(index_lines.begin(), index_lines.end());
+    EXPECT_GE(indexed.size(), 8U);
+
+    std::set<std::string> zones = {"2", "3", "4", "5"};
+    for (const std::string& a : indexed)
+      zones.insert(a.substr(0, a.find(':')));
+    std::vector<std::string> args = {"--json", "-l", "LIST.TXT"};
+    for (const std::string& z : zones)
+      args.push_back(z + ":*/*");
+    const run_result r = nodeinfo(dir.path, args);
+    std::set<std::string> listed;
+    for (const json& j : json_lines(r.out))
+      if (j["listed"] == true)
+        listed.insert(j["address"].get<std::string>());
+    EXPECT_EQ(listed, indexed) << list;
+
+    // And nodechk itself: every address nodeinfo lists is in the index,
+    // the ones it does not list are not.
+    std::vector<std::string> asked(listed.begin(), listed.end());
+    const std::vector<std::string> unlisted = {"2:2448/6", "2:2448/200", "5:5/1", "5:50/4",
+                                               "5:52/5",   "5:50/65534", "4:4/9", "2:2448/6.1"};
+    asked.insert(asked.end(), unlisted.begin(), unlisted.end());
+    const run_result checked = run_in(dir.path, NODECHK_PATH, asked);
+    for (const std::string& a : listed)
+      EXPECT_NE(checked.out.find("Checking: " + a + ".*  In index."), std::string::npos) << a;
+    args = {"-l", "LIST.TXT"};
+    for (const std::string& a : unlisted) {
+      const std::string node = a.substr(0, a.find('.'));
+      EXPECT_NE(checked.out.find("Checking: " + node + ".*   does not exist."), std::string::npos)
+          << a;
+      args.push_back(a);
+    }
+    const run_result none = nodeinfo(dir.path, args);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out.find("  system"), std::string::npos) << none.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include "nodeinfo/record_output.h"
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "nodeinfo/list_search.h"
+#include "nodeinfo/test_fixture.h"
+
+namespace {
+
+node_record found(std::string_view list, const char* address) {
+  search_request request;
+  node_query q;
+  EXPECT_TRUE(parse_node_query(address, &q));
+  request.queries.push_back(q);
+  const std::vector<std::string_view> text = {list};
+  search_results results;
+  search_list("NODELIST.360", &text, &request, &results);
+  EXPECT_EQ(results.answers[0].size(), 1U) << address;
+  return results.answers[0].empty() ? node_record{} : results.answers[0][0];
+}
+
+TEST(RecordOutput, JsonOfANodeAndOfAPoint) {
+  const std::string list = fixture_list();
+  node_record hafen = found(list, "2:2448/1");
+  EXPECT_EQ(record_json(&hafen, false),
+            R"({"address":"2:2448/1","listed":true,"status":"Node","system":"Hafen BBS",)"
+            R"("location":"Hamburg DE","sysop":"Ada Sysop","phone":"-Unpublished-","speed":300,)"
+            R"("flags":["CM","ITN:2323","INA:hafen.example","IBN"],"internet":[)"
+            R"({"protocol":"telnet","host":"hafen.example","port":2323},)"
+            R"({"protocol":"binkp","host":"hafen.example","port":24554}],)"
+            R"("zone":2,"region":24,"net":2448,"node":1,"point":0,"hub":"2:2448/100",)"
+            R"("list":"NODELIST.360","line":8})");
+  const node_record point = found(list, "2:2448/2.2");
+  EXPECT_EQ(record_json(&point, false),
+            R"({"address":"2:2448/2.2","listed":true,"status":"Point","system":"Bert Laptop",)"
+            R"("location":"Hamburg DE","sysop":"Bert Sysop","phone":"-Unpublished-","speed":300,)"
+            R"("flags":["IBN:[2001:db8::2]"],"internet":[)"
+            R"({"protocol":"binkp","host":"2001:db8::2","port":24554}],)"
+            R"("zone":2,"region":null,"net":2448,"node":2,"point":2,"hub":null,)"
+            R"("boss":"2:2448/2","list":"NODELIST.360","line":11})");
+  const node_record zone = found(list, "2:2/0");
+  EXPECT_NE(
+      record_json(&zone, false).find(R"("region":null,"net":2,"node":0,"point":0,"hub":null,)"),
+      std::string::npos);
+  const node_record quiet = found(list, "2:2448/2");
+  EXPECT_NE(record_json(&quiet, false).find(R"({"protocol":"binkp","host":null,"port":24554})"),
+            std::string::npos);
+  const node_record away = found(list, "2:2448/4");
+  EXPECT_NE(record_json(&away, false).find(R"("speed":null,"flags":["CM"])"), std::string::npos);
+  const node_record nord = found(list, "2:240/7");
+  EXPECT_NE(record_json(&nord, false).find(R"("speed":"V34")"), std::string::npos);
+  EXPECT_EQ(unlisted_json("2:*/9", false), R"({"address":"2:*/9","listed":false})");
+}
+
+TEST(RecordOutput, JsonTextIsUtf8WithControlsEscaped) {
+  const std::string list =
+      "Zone,2,Z,L,S,-,300\r\n"
+      ",1,Caf\xC3\xA9_\xFF\x80,M\xC3\xBCnchen,Esc\x1B[31m_Sysop,-,300,U\xE2\x82\xAC\r\n";
+  const node_record r = found(list, "2:2/1");
+  const std::string j = record_json(&r, false);
+  EXPECT_NE(j.find("\"system\":\"Caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << j;
+  EXPECT_NE(j.find("\"location\":\"M\xC3\xBCnchen\""), std::string::npos) << j;
+  EXPECT_NE(j.find(R"("sysop":"Esc\u001b[31m Sysop")"), std::string::npos) << j;
+  const std::string ascii = record_json(&r, true);
+  EXPECT_NE(ascii.find(R"("system":"Caf\u00e9 \ufffd\ufffd")"), std::string::npos) << ascii;
+  EXPECT_NE(ascii.find(R"("flags":["U\u20ac"])"), std::string::npos) << ascii;
+}
+
+TEST(RecordOutput, TextBlockOfANode) {
+  const node_record r = found(fixture_list(), "2:2448/1");
+  temp_dir dir;
+  const std::string path = dir.file("out");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  put_record_text(f, &r);
+  put_unlisted_text(f, "2:2448/9", "NODELIST.360");
+  std::fclose(f);
+  EXPECT_EQ(read_file(path),
+            "2:2448/1  Node\n"
+            "  system    Hafen BBS\n"
+            "  location  Hamburg DE\n"
+            "  sysop     Ada Sysop\n"
+            "  phone     -Unpublished-\n"
+            "  speed     300\n"
+            "  flags     CM,ITN:2323,INA:hafen.example,IBN\n"
+            "  internet  telnet hafen.example:2323\n"
+            "  internet  binkp hafen.example:24554\n"
+            "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n"
+            "  list      NODELIST.360 line 8\n"
+            "2:2448/9  not listed in NODELIST.360\n");
+}
+
+}  // namespace
