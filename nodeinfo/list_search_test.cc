@@ -222,7 +222,7 @@ TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
   std::vector<std::string> asked;
   const std::string list = many_nets(&asked);
   const searched all = search({list}, {"1:*/*.*"});
-  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 7 : 1) {
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 7U : 1U) {
     const searched s = search({list}, {asked[i]});
     ASSERT_EQ(s.results.answers[0].size(), 1U) << asked[i];
     const node_record& r = s.results.answers[0].front();
@@ -260,7 +260,7 @@ TEST(ListSearch, AListInBlocksGivesWhatTheWholeTextGives) {
   std::vector<std::string> asked;
   const std::string list = many_nets(&asked);
   const std::vector<std::string_view> whole_text = {list};
-  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13 : 1) {
+  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13U : 1U) {
     search_request request;
     node_query q;
     ASSERT_TRUE(parse_node_query(asked[i], &q));
@@ -268,7 +268,7 @@ TEST(ListSearch, AListInBlocksGivesWhatTheWholeTextGives) {
     search_results whole;
     search_list("LIST", &whole_text, &request, &whole);
     ASSERT_EQ(whole.answers[0].size(), 1U) << asked[i];
-    for (std::size_t first : {0, 17, 123}) {
+    for (const std::size_t first : std::initializer_list<std::size_t>{0, 17, 123}) {
       small_pieces pieces{list, first};
       const std::vector<std::string_view> none;
       nodelist_reader reader;
