@@ -23,7 +23,11 @@ namespace {
 TEST(VeskCommandLine, UsageTextDependsOnlyOnWhichVariablesArePresent) {
   const std::string usage =
       "Usage:   VESK [in/out] remotename ourname\n"
-      "         where remotename and ourname are the uucp names used for spooling\n";
+      "         where remotename and ourname are the uucp names used for spooling\n"
+      "Options, before in/out:\n"
+      "         --json              one JSON object a line for each job\n"
+      "         --older-than HOURS  only jobs queued more than HOURS ago (status 2 if any)\n"
+      "         --summary           jobs, bytes and the oldest job of each direction\n";
   const std::string hints = "\nYou may also set the following in your environment settings..\n";
   const std::string site_hint =
       "SET MYSITE=mysite  (subsitute YOUR site's UUCP name from your gateway configs\n";
