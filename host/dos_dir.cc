@@ -75,6 +75,8 @@ struct folded_key {
   std::size_t length;
 };
 
+// Only the first KEY_BYTES bytes are padded: the hash and the slots read
+// no further, and a longer key is compared by its length.
 void fold_key(std::string_view name, bool add_dot, folded_key* key) {
   std::size_t n = 0;
   for (const char c : name)
@@ -82,7 +84,8 @@ void fold_key(std::string_view name, bool add_dot, folded_key* key) {
   if (add_dot)
     key->text[n++] = '.';
   key->length = n;
-  std::memset(key->text + n, 0, sizeof key->text - n);
+  if (n < KEY_BYTES)
+    std::memset(key->text + n, 0, KEY_BYTES - n);
 }
 
 std::size_t slot_of(const folded_key& key, std::size_t mask) {
@@ -217,6 +220,17 @@ bool has_dotted_key(std::string_view name) {
   return name.size() <= BASE_WIDTH && name.find('.') == std::string_view::npos;
 }
 
+// The slot an entry's whole name hashes to, fetched into the cache ahead
+// of its insertion: the slots of a large directory are far apart, and
+// waiting for each in turn would cost most of the table's building.
+void prefetch_home_slot(std::size_t entry) {
+  folded_key key;
+  fold_key(entry_name(directory.entries[entry]), false, &key);
+  __builtin_prefetch(&directory.slots[slot_of(key, directory.slots.size() - 1)], 1);
+}
+
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
 void build_key_table() {
   const std::size_t count = directory.entries.size();
   std::size_t keys = count;
@@ -227,7 +241,11 @@ void build_key_table() {
   while (size * 3 < keys * 4)
     size *= 2;
   directory.slots.assign(size, key_slot{{}, EMPTY_SLOT});
+  for (std::size_t i = 0; i < count && i < PREFETCH_AHEAD; ++i)
+    prefetch_home_slot(i);
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + PREFETCH_AHEAD < count)
+      prefetch_home_slot(i + PREFETCH_AHEAD);
     const auto entry = static_cast<std::uint32_t>(i);
     add_key(entry, false);
     if (has_dotted_key(entry_name(directory.entries[i])))
@@ -259,13 +277,30 @@ bool has_wildcard(std::string_view pattern) {
   return pattern.find_first_of("?*") != std::string_view::npos;
 }
 
+// The extension a pattern of the form "*.EXT" asks for, EXT of one to
+// three characters without wildcards ("*.X", "*.XQT"); empty for any
+// other pattern.  Such a pattern matches exactly the names whose part
+// after the last "." is EXT without regard to case.
+std::string_view extension_only(std::string_view pattern) {
+  if (!pattern.starts_with("*.") || pattern.size() < 3 || pattern.size() > 2 + EXT_WIDTH)
+    return {};
+  const std::string_view ext = pattern.substr(2);
+  return ext.find_first_of("?*.") == std::string_view::npos ? ext : std::string_view{};
+}
+
+bool has_extension(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && name[name.size() - ext.size() - 1] == '.' &&
+         equal_ignoring_case(name.substr(name.size() - ext.size()), ext);
+}
+
 // The first entry, from position start on, that matches and is a file.
 bool find_from(std::size_t start, dos_find_record* record) {
   const std::string_view pattern = record->pattern;
+  const std::string_view ext = extension_only(pattern);
   for (std::size_t i = start; i < directory.entries.size(); ++i) {
     const dir_entry& e = directory.entries[i];
     const std::string_view name = entry_name(e);
-    if (!dos_name_matches(pattern, name))
+    if (ext.empty() ? !dos_name_matches(pattern, name) : !has_extension(name, ext))
       continue;
     if (record->detail == dos_find_detail::name_only && e.regular) {
       std::memcpy(record->name, name.data(), name.size() + 1);  // with its NUL; see take_entry
