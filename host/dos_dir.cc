@@ -52,6 +52,17 @@ struct key_slot {
 };
 static_assert(sizeof(key_slot) == 16);
 
+// Besides the table, a small bit set says of each key, by its hash,
+// whether it may stand for more than the one name spelled exactly as the
+// key: an entry spelled otherwise (lower case), a second entry with the
+// key, or the short key of a name without a dot.  Where its bit is clear,
+// a name spelled as its key is the file's own name or no entry's, and a
+// plain upper-case 8.3 name (the inbound spool's data files) is asked of
+// the file system directly: the lookup touches the bit set, and where no
+// key is marked not even that, instead of the table, whose slot would be a
+// cache miss.
+constexpr std::size_t BITS_PER_KEY = 2;
+
 // The current directory, read once.  Only the first entry of each key is
 // in the table, since the first match in directory order is the one DOS
 // reports.
@@ -60,7 +71,9 @@ struct dir_index {
   int read_error = 0;  // errno of a failed read of the directory, else 0
   std::vector<char> names;
   std::vector<dir_entry> entries;
-  std::vector<key_slot> slots;  // a power of two of them, at most 3/4 used
+  std::vector<key_slot> slots;        // a power of two of them, at most 3/4 used
+  std::vector<std::uint64_t> shared;  // the bit set, a power of two of bits
+  std::size_t shared_marks = 0;       // keys marked in it; none in a spool of DOS names
 };
 
 dir_index directory;
@@ -156,13 +169,36 @@ void copy_entry_name(const key_slot& slot, std::size_t key_length, char* out) {
     out[key_length - 1] = '\0';  // the added dot
 }
 
+std::size_t shared_bit(const folded_key& key) {
+  return slot_of(key, directory.shared.size() * 64 - 1);
+}
+
+void mark_shared(const folded_key& key) {
+  ++directory.shared_marks;
+  const std::size_t bit = shared_bit(key);
+  directory.shared[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+// A spool of DOS names marks no key, and its lookups then leave the bit
+// set alone as well.
+bool may_be_shared(const folded_key& key) {
+  if (directory.shared_marks == 0)
+    return false;
+  const std::size_t bit = shared_bit(key);
+  return (directory.shared[bit / 64] >> (bit % 64) & 1U) != 0;
+}
+
 void add_key(std::uint32_t entry, bool dotted) {
   const std::string_view name = entry_name(directory.entries[entry]);
   folded_key key;
   fold_key(name, dotted, &key);
+  if (dotted || std::memcmp(name.data(), key.text, name.size()) != 0)
+    mark_shared(key);  // not spelled as its key
   key_slot* slot = find_slot(key);
-  if (slot->entry != EMPTY_SLOT)
+  if (slot->entry != EMPTY_SLOT) {
+    mark_shared(key);
     return;  // an earlier entry has the key
+  }
   std::memset(slot->spelled, 0, KEY_BYTES);
   std::memcpy(slot->spelled, name.data(), std::min(name.size(), KEY_BYTES));
   if (dotted)
@@ -241,6 +277,10 @@ void build_key_table() {
   while (size * 3 < keys * 4)
     size *= 2;
   directory.slots.assign(size, key_slot{{}, EMPTY_SLOT});
+  std::size_t words = 1;
+  while (words * 64 < keys * BITS_PER_KEY)
+    words *= 2;
+  directory.shared.assign(words, 0);
   for (std::size_t i = 0; i < count && i < PREFETCH_AHEAD; ++i)
     prefetch_home_slot(i);
   for (std::size_t i = 0; i < count; ++i) {
@@ -325,11 +365,22 @@ bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   folded_key whole;
   fold_key(pattern, false, &whole);
+  const split_name parts = split_at_last_dot(pattern);
+  const bool short_name = parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH &&
+                          pattern.find('.') != std::string_view::npos;
+  // An 8.3 name that matches no other key than its own: spelled as its key
+  // and no other name to share it, it is the name of the one entry with
+  // that key or of none, and in both cases the file system is asked for
+  // it as it stands.  The only entries it matches have that key, so no
+  // further one follows.
+  if (short_name && pattern[0] != '.' && !directory.slots.empty() &&
+      std::memcmp(whole.text, pattern.data(), pattern.size()) == 0 && !may_be_shared(whole)) {
+    record->next = directory.entries.size();
+    return take_if_normal_file(record->pattern, record);
+  }
   const key_slot* first = look_up(whole);
   std::size_t first_length = whole.length;
-  const split_name parts = split_at_last_dot(pattern);
-  if (parts.base.size() > BASE_WIDTH || parts.ext.size() > EXT_WIDTH ||
-      pattern.find('.') == std::string_view::npos) {
+  if (!short_name) {
     // The short key differs from the whole name: BASE.EXT cut to 8.3.
     folded_key cut;
     fold_key(parts.base.substr(0, BASE_WIDTH), false, &cut);
