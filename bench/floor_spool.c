@@ -10,8 +10,9 @@
  * deny-read/write sharing mode), one read of up to 4 KiB, a close, and a
  * stat of the data file that goes with it (the execute file's name with
  * the extension "D").  It prints a row per job: the data file's name and
- * size, or a message when it is missing.  That is six system calls per
- * job.  vesk in does all of that and more (it parses the job, takes the
+ * size, or a message when it is missing, in 512-byte blocks as vesk writes
+ * to a file or a pipe.  That is six system calls per job, and vesk's
+ * writes.  vesk in does all of that and more (it parses the job, takes the
  * data file's name from it and munges it, matches DOS patterns), so this
  * run's time is the floor that vesk's time is measured against.
  */
@@ -25,7 +26,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { BLOCK_SIZE = 4096, NAME_SIZE = 256 };
+enum { BLOCK_SIZE = 4096, NAME_SIZE = 256, OUTPUT_BLOCK_SIZE = 512 };
+
+static char output_block[OUTPUT_BLOCK_SIZE];
 
 static int noatime_refused = 0;
 
@@ -60,7 +63,9 @@ static void read_start(const char *name) {
 
 int main(void) {
   struct dirent *entry;
-  DIR *dir = opendir(".");
+  DIR *dir;
+  setvbuf(stdout, output_block, _IOFBF, sizeof output_block);
+  dir = opendir(".");
   if (dir == NULL) {
     perror(".");
     return 1;
