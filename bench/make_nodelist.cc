@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
   }
   flush_copies();
   const std::string net_text = std::to_string(added_net);
-  std::string added = "Host," + net_text + ",Net_" + net_text +
-                      ",Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
+  std::string added =
+      "Host," + net_text + ",Net_" + net_text + ",Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
   for (int node = 1; node <= NODES_PER_NET; ++node)
     added += node_line(ZONES, added_net, node, 1);
   commands.append("A").append(std::to_string(NODES_PER_NET + 1)).append("\r\n").append(added);

@@ -113,9 +113,9 @@ TEST_F(DirectorySearch, ASpoolOfDosNamesFindsWhatTheMatcherFinds) {
   const char* names[] = {"0N0001.D", "0N0001.X", "0A0001.DAT", "A.B.C", "12345678.ABC"};
   for (const char* name : names)
     write_file(name, "12");
-  const char* patterns[] = {"0N0001.D", "0n0001.d", "0N0001.Dat", "0A0001.DAT", "0A0001.Dat",
-                            "0A0001.DA", "A.B.C",   "A.B",        "12345678.ABC", "12345678.AB",
-                            "0N0002.D",  "0N0001",  "0N0001."};
+  const char* patterns[] = {"0N0001.D",  "0n0001.d", "0N0001.Dat", "0A0001.DAT",   "0A0001.Dat",
+                            "0A0001.DA", "A.B.C",    "A.B",        "12345678.ABC", "12345678.AB",
+                            "0N0002.D",  "0N0001",   "0N0001."};
   for (const char* pattern : patterns) {
     std::string expected;
     for (const char* name : names) {

@@ -98,9 +98,8 @@ bool native_modified_time(native_file file, std::int64_t* seconds) {
   FILETIME written{};
   if (GetFileTime(handle_of(file), nullptr, nullptr, &written) == 0)
     return false;
-  const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime)
-                                                << 32) |
-                                               written.dwLowDateTime);
+  const auto ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
   // Whole seconds, rounded down (a time before 1601 cannot be stored).
   *seconds = ticks / TICKS_PER_SECOND - SECONDS_1601_TO_1970;
   return true;

@@ -22,7 +22,10 @@ TEST(Utf8, ReplacesEachByteOutsideWellFormedCharacters) {
        "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
       {"Latin-1 bytes", "caf\xe9", "caf" + r},
       {"a cut sequence: each of its bytes", "\xe2\x82", r + r},
-      {"a cut sequence before ASCII", "\xe2\x82" "A", r + r + "A"},
+      {"a cut sequence before ASCII",
+       "\xe2\x82"
+       "A",
+       r + r + "A"},
       {"overlong form", "\xc0\xaf", r + r},
       {"surrogate", "\xed\xa0\x80", r + r + r},
       {"above U+10FFFF", "\xf4\x90\x80\x80", r + r + r + r},

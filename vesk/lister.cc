@@ -152,50 +152,55 @@ void count_in_summary(bool found, std::uint64_t size) {
 }
 
 // A line of text for a terminal or elsewhere: on a terminal its control
-// characters are shown as '?', the line end is written apart.
+// characters are shown as '?'.  The line end is written apart.
 void put_line(std::string_view text, bool to_terminal) {
-  if (to_terminal) {
+  if (to_terminal)
     put_masked_text(stdout, text);
-    std::fputc('\n', stdout);
-  } else {
+  else
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-  }
+  std::fputc('\n', stdout);
 }
+
+// A row being built: a name, the padding, a size and a command of at most
+// 255 characters each fit.
+struct row_text {
+  char text[2 * VESK_TEXT_SIZE + 64];
+  std::size_t length = 0;
+  void add(std::string_view part) {
+    part.copy(text + length, part.size());
+    length += part.size();
+  }
+  void pad_to(std::size_t column) {
+    while (length < column)
+      text[length++] = ' ';
+  }
+};
 
 // The row of the plain listing: the name in its 12 columns and a blank,
 // then the size right-aligned in 7 columns, a blank and the command, or
 // the message for a missing file.  Built whole and written at once.
 void put_listing_row(const char* file_name, bool found, std::uint64_t size, const char* command) {
-  char row[2 * VESK_TEXT_SIZE + 64];
-  const std::size_t name_length = std::strlen(file_name);
-  std::size_t n = name_length;
-  std::memcpy(row, file_name, n);
-  while (n < NAME_COLUMN_WIDTH)
-    row[n++] = ' ';
-  row[n++] = ' ';
+  row_text row;
+  row.add(file_name);
+  row.pad_to(NAME_COLUMN_WIDTH);
+  row.add(" ");
   if (found) {
     char digits[24];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, size);
     (void)error;  // 24 places hold any 64-bit number
     const auto width = static_cast<std::size_t>(end - digits);
-    for (std::size_t pad = width; pad < SIZE_COLUMN_WIDTH; ++pad)
-      row[n++] = ' ';
-    std::memcpy(row + n, digits, width);
-    n += width;
-    row[n++] = ' ';
-    const std::size_t command_length = std::strlen(command);
-    std::memcpy(row + n, command, command_length);
-    n += command_length;
+    row.pad_to(row.length + (width < SIZE_COLUMN_WIDTH ? SIZE_COLUMN_WIDTH - width : 0));
+    row.add(std::string_view(digits, width));
+    row.add(" ");
+    row.add(command);
   } else {
-    std::memcpy(row + n, NOT_FOUND.data(), NOT_FOUND.size());
-    n += NOT_FOUND.size();
+    row.add(NOT_FOUND);
   }
   if (rows_to_terminal) {
-    put_line(std::string_view(row, n), true);
+    put_line(std::string_view(row.text, row.length), true);
   } else {
-    row[n++] = '\n';
-    std::fwrite(row, 1, n, stdout);
+    row.add("\n");
+    std::fwrite(row.text, 1, row.length, stdout);
   }
 }
 
@@ -308,8 +313,7 @@ void read_execute_file(const char* name) {
   job_queued_known = dos_text_modified(&file, &job_queued);
   // A job not old enough shows no row, whatever it holds.
   if (only_older &&
-      (!job_queued_known ||
-       !(static_cast<double>(age_at(job_queued, listing_now)) > older_than_s)))
+      (!job_queued_known || !(static_cast<double>(age_at(job_queued, listing_now)) > older_than_s)))
     return;
   job_command[0] = job_input[0] = job_data[0] = '\0';
   char line[VESK_TEXT_SIZE];

@@ -66,9 +66,8 @@ std::int64_t unix_now() {
 
 // Dates a file's modification time at a Unix time.
 void set_mtime(const std::string& path, std::int64_t unix_seconds) {
-  std::filesystem::last_write_time(
-      path, std::chrono::file_clock::from_sys(std::chrono::sys_seconds{
-                std::chrono::seconds{unix_seconds}}));
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::sys_seconds{
+                                             std::chrono::seconds{unix_seconds}}));
 }
 
 constexpr std::int64_t HOUR = 3600;
@@ -164,8 +163,8 @@ TEST(VeskOptions, JsonGivesOneObjectALineForEachRow) {
 TEST(VeskOptions, OlderThanKeepsTheOldJobsAndSaysSoInTheStatus) {
   aged_spool spool;
   const run_result day = vesk(spool.dir, {"--older-than", "24", "in"});
-  EXPECT_EQ(rows_of(day.out), (std::multiset<std::string>{row("0N0001.D", 104, "rnews"),
-                                                          missing_row("0N0002.D")}));
+  EXPECT_EQ(rows_of(day.out),
+            (std::multiset<std::string>{row("0N0001.D", 104, "rnews"), missing_row("0N0002.D")}));
   EXPECT_TRUE(day.out.starts_with(INBOUND_HEADER));
   EXPECT_NE(day.err.find("VESK"), std::string::npos);  // the banner, as always
   EXPECT_EQ(day.status, 2);
@@ -195,7 +194,9 @@ TEST(VeskOptions, SummaryCountsTheRowsOfEachDirection) {
       {{"--older-than", "1", "--summary", "out"},
        {"out: 1 job, 100 bytes, oldest 0A0001.XQT, 2 days 0 hours"},
        2},
-      {{"--summary", "--older-than", "1000000"}, {"out: 0 jobs, 0 bytes", "in: 0 jobs, 0 bytes"}, 0},
+      {{"--summary", "--older-than", "1000000"},
+       {"out: 0 jobs, 0 bytes", "in: 0 jobs, 0 bytes"},
+       0},
   };
   for (const auto& c : cases) {
     const run_result r = vesk(spool.dir, c.args);

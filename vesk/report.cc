@@ -46,8 +46,9 @@ std::string utc_timestamp(std::int64_t unix_seconds) {
   const hh_mm_ss<seconds> time{t - day};
   char text[48];
   std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()}, static_cast<int>(time.hours().count()),
-                static_cast<int>(time.minutes().count()), static_cast<int>(time.seconds().count()));
+                unsigned{date.month()}, unsigned{date.day()},
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   return text;
 }
 
@@ -95,9 +96,8 @@ std::string summary_text_line(const direction_summary& summary) {
                      plural(summary.bytes, "byte", "bytes");
   if (summary.has_oldest) {
     const auto age = static_cast<std::uint64_t>(summary.oldest_age);
-    line += ", oldest " + summary.oldest_job + ", " +
-            plural(age / SECONDS_PER_DAY, "day", "days") + " " +
-            plural(age % SECONDS_PER_DAY / SECONDS_PER_HOUR, "hour", "hours");
+    line += ", oldest " + summary.oldest_job + ", " + plural(age / SECONDS_PER_DAY, "day", "days") +
+            " " + plural(age % SECONDS_PER_DAY / SECONDS_PER_HOUR, "hour", "hours");
   }
   return line;
 }

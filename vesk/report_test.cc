@@ -24,10 +24,10 @@ TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
     bool good;
     double seconds;
   } cases[] = {
-      {"24", true, 86400},  {"1.5", true, 5400}, {".5", true, 1800}, {"2.", true, 7200},
-      {"0", true, 0},       {"", false, 0},      {"-1", false, 0},   {"1e3", false, 0},
-      {"1.2.3", false, 0},  {".", false, 0},     {" 1", false, 0},   {"inf", false, 0},
-      {"nan", false, 0},    {"1h", false, 0},    {"+1", false, 0},   {"0x10", false, 0},
+      {"24", true, 86400}, {"1.5", true, 5400}, {".5", true, 1800}, {"2.", true, 7200},
+      {"0", true, 0},      {"", false, 0},      {"-1", false, 0},   {"1e3", false, 0},
+      {"1.2.3", false, 0}, {".", false, 0},     {" 1", false, 0},   {"inf", false, 0},
+      {"nan", false, 0},   {"1h", false, 0},    {"+1", false, 0},   {"0x10", false, 0},
   };
   for (const auto& c : cases) {
     double seconds = -1;
@@ -54,8 +54,8 @@ TEST(VeskReport, WritesAJobAsOneJsonObjectInItsOrder) {
 }
 
 TEST(VeskReport, MakesJsonTextsUtf8WithControlsEscaped) {
-  const job_report job{true,      "caf\xe9.X", "BOGUS", false, 0, "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xe2\x82",
-                       true,      0,           0};
+  const job_report job{
+      true, "caf\xe9.X", "BOGUS", false, 0, "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xe2\x82", true, 0, 0};
   const std::string line = job_json_line(job);
   EXPECT_NE(line.find(R"("job":"caf)"
                       "\xef\xbf\xbd"
