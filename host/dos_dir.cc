@@ -354,8 +354,13 @@ bool take_if_normal_file(const char* name, dos_find_record* record) {
   return true;
 }
 
+// One pass over the pattern (find_first_of would search the set for each
+// character).
 bool has_wildcard(std::string_view pattern) {
-  return pattern.find_first_of("?*") != std::string_view::npos;
+  for (const char c : pattern)
+    if (c == '?' || c == '*')
+      return true;
+  return false;
 }
 
 // The extension a pattern of the form "*.EXT" asks for, EXT of one to
@@ -408,7 +413,7 @@ bool find_plain(dos_find_record* record) {
   fold_key(pattern, false, &whole);
   const split_name parts = split_at_last_dot(pattern);
   const bool short_name = parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH &&
-                          pattern.find('.') != std::string_view::npos;
+                          parts.base.size() < pattern.size();  // it has a dot
   // An 8.3 name that matches no other key than its own: spelled as its key
   // and no other name to share it, it is the name of the one entry with
   // that key or of none, and in both cases the file system is asked for

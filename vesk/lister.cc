@@ -117,8 +117,10 @@ bool split_job_line(const char* line, job_line* out) {
 // the command is to see it ("F D.feedsitN0004 part1", as UUCP writes it).
 // The spool keeps the file under the first name only.
 std::string_view data_file_name(std::string_view value) {
-  const std::size_t blank = value.find(' ', 1);
-  return blank == std::string_view::npos ? value : value.substr(0, blank);
+  std::size_t end = 1;
+  while (end < value.size() && value[end] != ' ')
+    ++end;
+  return value.substr(0, end);
 }
 
 char* field_for_key(char key) {
