@@ -57,7 +57,7 @@ bool some_job_unreadable = false;
 bool show_json = false;
 bool show_summary = false;
 bool only_older = false;
-double older_than_s = 0;
+std::int64_t older_than_s = 0;
 std::int64_t listing_now = 0;
 std::uint64_t rows_shown = 0;
 
@@ -312,10 +312,12 @@ void read_execute_file(const char* name) {
     return;
   }
   job_name = name;
-  job_queued_known = dos_text_modified(&file, &job_queued);
+  // Only the options show a job's time: without them it is not asked for
+  // (on POSIX the open learnt it anyway, Windows would ask again).
+  job_queued_known =
+      (show_json || show_summary || only_older) && dos_text_modified(&file, &job_queued);
   // A job not old enough shows no row, whatever it holds.
-  if (only_older &&
-      (!job_queued_known || !(static_cast<double>(age_at(job_queued, listing_now)) > older_than_s)))
+  if (only_older && (!job_queued_known || age_at(job_queued, listing_now) <= older_than_s))
     return;
   job_command[0] = job_input[0] = job_data[0] = '\0';
   char line[VESK_TEXT_SIZE];

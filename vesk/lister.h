@@ -19,10 +19,10 @@ extern int vesk_argc;
 extern char** vesk_argv;
 
 // The options given before the direction word.
-extern bool show_json;       // --json: one JSON object a line, no banner or header
-extern bool show_summary;    // --summary: one line for each direction instead of rows
-extern bool only_older;      // --older-than HOURS given
-extern double older_than_s;  // HOURS in seconds: a job is shown when its age is more
+extern bool show_json;             // --json: one JSON object a line, no banner or header
+extern bool show_summary;          // --summary: one line for each direction instead of rows
+extern bool only_older;            // --older-than HOURS given
+extern std::int64_t older_than_s;  // HOURS in whole seconds: shown when the age is more
 // The time the listing began, in Unix seconds: ages are counted to it.
 extern std::int64_t listing_now;
 // How many rows (or summed jobs) were shown; with --older-than the status

@@ -1,10 +1,8 @@
 #include "vesk/report.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -102,26 +100,36 @@ std::string summary_text_line(const direction_summary& summary) {
   return line;
 }
 
-bool parse_hours(std::string_view text, double* seconds) {
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9')
-      ++digits;
-    else if (c == '.')
-      ++points;
-    else
-      return false;
+bool parse_hours(std::string_view text, std::int64_t* seconds) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  const auto all_digits = [](std::string_view digits) {
+    for (const char c : digits)
+      if (c < '0' || c > '9')
+        return false;
+    return true;
+  };
+  if (whole.size() + fraction.size() == 0 || !all_digits(whole) || !all_digits(fraction))
+    return false;
+  // Ages are whole seconds: a job is older than H hours when its age is
+  // more than the whole seconds of H * 3600, fraction or not.  The
+  // fraction's seconds are taken digit by digit from the last, so that no
+  // rounding comes in.
+  std::int64_t fraction_seconds = 0;
+  for (std::size_t i = fraction.size(); i > 0; --i)
+    fraction_seconds = ((fraction[i - 1] - '0') * SECONDS_PER_HOUR + fraction_seconds) / 10;
+  constexpr std::int64_t MOST_HOURS =
+      std::numeric_limits<std::int64_t>::max() / SECONDS_PER_HOUR - 1;
+  std::int64_t hours = 0;
+  for (const char c : whole) {
+    hours = hours * 10 + (c - '0');
+    if (hours > MOST_HOURS) {
+      *seconds = std::numeric_limits<std::int64_t>::max();  // more than any age
+      return true;
+    }
   }
-  if (digits == 0 || points > 1)
-    return false;
-  double hours = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), hours, std::chars_format::fixed);
-  if (error == std::errc::result_out_of_range)
-    hours = std::numeric_limits<double>::infinity();  // more than any age
-  else if (error != std::errc{} || end != text.data() + text.size())
-    return false;
-  *seconds = hours * static_cast<double>(SECONDS_PER_HOUR);
+  *seconds = hours * SECONDS_PER_HOUR + fraction_seconds;
   return true;
 }

@@ -49,7 +49,10 @@ std::string summary_text_line(const direction_summary& summary);
 
 // A number of hours as the command line gives it ("24", "1.5", ".5"):
 // digits with at most one decimal point, nothing else.  Sets *seconds to
-// as many seconds; false for any other text.
-bool parse_hours(std::string_view text, double* seconds);
+// the whole seconds of that many hours (rounded down; more than any age
+// for a number too large), so that an age in whole seconds is more than
+// the hours exactly when it is more than *seconds.  False for any other
+// text.
+bool parse_hours(std::string_view text, std::int64_t* seconds);
 
 #endif

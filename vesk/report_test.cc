@@ -1,6 +1,7 @@
 #include "vesk/report.h"
 
-#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,23 +23,38 @@ TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
   const struct {
     const char* text;
     bool good;
-    double seconds;
+    std::int64_t seconds;
   } cases[] = {
-      {"24", true, 86400}, {"1.5", true, 5400}, {".5", true, 1800}, {"2.", true, 7200},
-      {"0", true, 0},      {"", false, 0},      {"-1", false, 0},   {"1e3", false, 0},
-      {"1.2.3", false, 0}, {".", false, 0},     {" 1", false, 0},   {"inf", false, 0},
-      {"nan", false, 0},   {"1h", false, 0},    {"+1", false, 0},   {"0x10", false, 0},
+      {"24", true, 86400},
+      {"1.5", true, 5400},
+      {".5", true, 1800},
+      {"2.", true, 7200},
+      {"0", true, 0},
+      {"0.1", true, 360},   // exactly: 360 seconds are not more than 0.1 hours
+      {"0.0001", true, 0},  // 0.36 seconds: a job of one second is older
+      {"1.99999999999999999999", true, 7199},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"1e3", false, 0},
+      {"1.2.3", false, 0},
+      {".", false, 0},
+      {" 1", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"1h", false, 0},
+      {"+1", false, 0},
+      {"0x10", false, 0},
   };
   for (const auto& c : cases) {
-    double seconds = -1;
+    std::int64_t seconds = -1;
     EXPECT_EQ(parse_hours(c.text, &seconds), c.good) << c.text;
     if (c.good) {
-      EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
+      EXPECT_EQ(seconds, c.seconds) << c.text;
     }
   }
-  double huge = 0;
+  std::int64_t huge = 0;
   EXPECT_TRUE(parse_hours(std::string(400, '9'), &huge));
-  EXPECT_GT(huge, 1e300);
+  EXPECT_EQ(huge, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(VeskReport, WritesAJobAsOneJsonObjectInItsOrder) {
