@@ -154,7 +154,8 @@ void count_in_summary(bool found, std::uint64_t size) {
 }
 
 // A line of text for a terminal or elsewhere: on a terminal its control
-// characters are shown as '?'.  The line end is written apart.
+// characters are shown as '?' (in a JSON line the ones JSON leaves as they
+// are, DEL and the C1 controls).  The line end is written apart.
 void put_line(std::string_view text, bool to_terminal) {
   if (to_terminal)
     put_masked_text(stdout, text);
@@ -370,7 +371,7 @@ void print_job_row(const char* uucp_name, const char* command) {
                          job_queued_known,
                          job_queued,
                          age_at(job_queued, listing_now)};
-    put_line(job_json_line(job), false);
+    put_line(job_json_line(job), rows_to_terminal);
   } else {
     put_listing_row(file_name, is_there, size, command);
   }
@@ -409,10 +410,7 @@ void list_jobs() {
 void summarise_jobs() {
   tally = direction_summary{listing_inbound != 0, 0, 0, false, {}, 0};
   list_jobs();
-  if (show_json)
-    put_line(summary_json_line(tally), false);
-  else
-    put_line(summary_text_line(tally), rows_to_terminal);
+  put_line(show_json ? summary_json_line(tally) : summary_text_line(tally), rows_to_terminal);
 }
 
 }  // namespace
