@@ -106,7 +106,14 @@ bench_node bench_absent_node(const bench_index& index, std::size_t i, std::size_
 }
 
 std::string bench_job_rest(std::size_t i) {
-  std::string rest(1, JOB_LETTERS[(i / JOBS_PER_LETTER) % (sizeof JOB_LETTERS - 1)]);
+  // Each further 100,000 jobs get a letter in front, so that no two jobs
+  // share a name: N0000 to W9999, then AN0000 to AW9999, and so on.
+  constexpr std::size_t LETTERS = sizeof JOB_LETTERS - 1;
+  const std::size_t round = i / (JOBS_PER_LETTER * LETTERS);
+  std::string rest;
+  if (round > 0)
+    rest += static_cast<char>('A' + (round - 1));
+  rest += JOB_LETTERS[(i / JOBS_PER_LETTER) % LETTERS];
   append_decimal(&rest, i % JOBS_PER_LETTER, 4);
   return rest;
 }
@@ -162,6 +169,10 @@ bool write_bench_file(const std::string& path, const std::string& bytes) {
 }
 
 bool write_bench_spool(const std::string& dir, std::size_t jobs) {
+  if (jobs > BENCH_MAX_JOBS) {
+    errno = EINVAL;
+    return false;
+  }
   for (std::size_t i = 0; i < jobs; ++i) {
     if (!write_bench_file(dir + "/" + bench_execute_name(i), bench_execute_text(i)))
       return false;

@@ -47,8 +47,13 @@ struct bench_node {
 // (spread over the zone) but with a node that no net lists.
 bench_node bench_absent_node(const bench_index& index, std::size_t i, std::size_t count);
 
+// The most jobs a spool can have with names of their own.
+constexpr std::size_t BENCH_MAX_JOBS = 27 * 100'000;
+
 // Job i of a spool: the rest of its UUCP names (the part after the site
-// name), "N0000" to "R9999", upper case so that its case digit is 0.
+// name), "N0000" to "W9999" for the first 100,000, then with a letter in
+// front ("AN0000"), upper case so that its case digit is 0; every job has
+// its own (i below BENCH_MAX_JOBS).
 std::string bench_job_rest(std::size_t i);
 
 // Job i's execute file, as a feed running Taylor UUCP writes one for a
@@ -67,7 +72,8 @@ bool bench_data_missing(std::size_t i);
 std::string bench_data_text(std::size_t i);
 
 // Writes the spool of jobs jobs into the directory dir, which must exist.
-// False, with errno set, when a file cannot be written.
+// False, with errno set, when a file cannot be written or jobs is above
+// BENCH_MAX_JOBS.
 bool write_bench_spool(const std::string& dir, std::size_t jobs);
 
 // Writes bytes to path (replacing it).  False, with errno set, on failure.

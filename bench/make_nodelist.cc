@@ -21,6 +21,21 @@ namespace {
 constexpr int ZONES = 4;
 constexpr int REGIONS_PER_ZONE = 10;
 constexpr int NODES_PER_NET = 50;
+// Net numbers are the region's number times a stride and the net's place
+// in the region: 1001 to 1100 in region 10 while a region has at most 100
+// nets.  A longer region gets a wider stride (200, 300, ...), so that no
+// net number comes twice; the highest stride keeps them below 65,535.
+constexpr int REGION_STRIDE = 100;
+constexpr int LAST_REGION = 10 * ZONES + REGIONS_PER_ZONE - 1;
+constexpr int MOST_NODES = (65'000 / (LAST_REGION + 1)) / REGION_STRIDE * REGION_STRIDE *
+                           REGIONS_PER_ZONE * ZONES * NODES_PER_NET;
+
+// The stride for a zone of nets nets: a region holds up to ceil(nets / 10).
+int region_stride(int nets) {
+  const int per_region = (nets + REGIONS_PER_ZONE - 1) / REGIONS_PER_ZONE;
+  const int stride = (per_region + REGION_STRIDE - 1) / REGION_STRIDE * REGION_STRIDE;
+  return stride < REGION_STRIDE ? REGION_STRIDE : stride;
+}
 
 std::string node_line(int zone, int net, int node, int variant) {
   char line[160];
@@ -47,9 +62,10 @@ std::vector<list_line> make_lines(int nodes) {
                          "-555-000-0000,9600,CM\r\n",
                      false});
     const int nets = (per_zone + NODES_PER_NET - 1) / NODES_PER_NET;
+    const int stride = region_stride(nets);
     for (int n = 0; n < nets && written < nodes; ++n) {
       const int region = 10 * zone + n * REGIONS_PER_ZONE / nets;
-      const int net = 100 * region + n % 100 + 1;
+      const int net = stride * region + n % stride + 1;
       if (n == 0 || region != 10 * zone + (n - 1) * REGIONS_PER_ZONE / nets)
         lines.push_back({"Region," + std::to_string(region) + ",Region_" + std::to_string(region) +
                              ",Somewhere,Region_Coord,1-555-100-0000,9600,CM\r\n",
@@ -91,7 +107,15 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const int nodes = std::atoi(argv[2]);
+  if (nodes < 1 || nodes > MOST_NODES) {
+    std::fprintf(stderr, "make_nodelist: NODES must be from 1 to %d\n", MOST_NODES);
+    return 2;
+  }
   const std::vector<list_line> lines = make_lines(nodes);
+  // The added net's number lies above every other net's.
+  const int per_zone_nets = ((nodes + ZONES - 1) / ZONES + NODES_PER_NET - 1) / NODES_PER_NET;
+  const int highest_net = region_stride(per_zone_nets) * (LAST_REGION + 1);
+  const int added_net = highest_net < 9999 ? 9999 : highest_net + 1;
 
   std::string old_body;
   for (const list_line& l : lines)
@@ -125,9 +149,11 @@ int main(int argc, char** argv) {
     }
   }
   flush_copies();
-  std::string added = "Host,9999,Net_9999,Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
+  const std::string net_text = std::to_string(added_net);
+  std::string added =
+      "Host," + net_text + ",Net_" + net_text + ",Somewhere,Net_Coord,1-555-999-0000,9600,CM\r\n";
   for (int node = 1; node <= NODES_PER_NET; ++node)
-    added += node_line(ZONES, 9999, node, 1);
+    added += node_line(ZONES, added_net, node, 1);
   commands.append("A").append(std::to_string(NODES_PER_NET + 1)).append("\r\n").append(added);
   new_body += added;
   const std::string new_first = first_line("Friday, January 2, 2026", 2, new_body);

@@ -14,10 +14,14 @@
 #            (124 KB), one process per lookup as a batch file runs it;
 #            floor: floor_lookup, a C program that opens that index, reads
 #            it once in 64 KiB reads and writes one line.
-#   vesk in  spools of 5,000, 20,000 and 50,000 inbound jobs; floor:
-#            floor_spool, which reads the directory, then per job opens,
-#            reads up to 4 KiB, closes and stats the data file, and prints
-#            a row.  Peak memory of vesk at each size.
+#   vesk in  spools of 5,000, 20,000 and 300,000 inbound jobs; floor:
+#            floor_spool, which reads the directory, then per job makes
+#            the system calls vesk makes (open, fstat, flock, one read of
+#            up to 4 KiB, close, stat of the data file), and prints a row,
+#            in 512-byte blocks as vesk does.  Peak memory of vesk at each
+#            size.
+#   vesk --summary in, and vesk --json in, --older-than 0 in (which
+#            keeps every job), against vesk in at 300,000 jobs.
 #   uustat   Taylor UUCP's "uustat -a" over jobs queued with "uux -r" in a
 #            private configuration, against vesk at the same size.
 #
@@ -30,8 +34,8 @@
 #
 # Environment:
 #   RUNS=N           runs per round, scaled per measurement (default 10:
-#                    6 for the 100 lookups, 200 for one lookup, 12 to 3
-#                    for the spools)
+#                    6 for the 100 lookups, 200 for one lookup, 12, 5
+#                    and 3 for the spools)
 #   ROUNDS=N         rounds per measurement (default 5)
 #   BENCH_DATA=DIR   scratch directory (default build/bench-data); it must
 #                    lie under build/ or outside the source tree
@@ -58,7 +62,8 @@ cd "$repo"
 build="$repo/build/bench"
 runs=${RUNS:-10}
 rounds=${ROUNDS:-5}
-spool_sizes="5000 20000 50000"
+spool_sizes="5000 20000 300000"
+big_spool=300000
 uucp_jobs=${UUCP_JOBS-5000 20000}
 index_words=4000000
 addresses=100
@@ -141,7 +146,19 @@ for n in $spool_sizes; do
 done
 
 # A private Taylor UUCP: its own configuration, spool, locks and logs, all
-# in the scratch directory; "uux -r" queues without calling anyone.
+# in one scratch directory; "uux -r" queues without calling anyone.  uux
+# and uustat run as the user uucp, who must be able to enter that
+# directory: where a directory above the scratch directory keeps others
+# out (mode 0700, as a home directory often is), the UUCP trees go into a
+# directory of their own under /tmp instead, removed at the end.
+uucp_root="$data"
+if [ "$have_uucp" = 1 ] && [ "$(id -u)" = 0 ] &&
+  ! setpriv --reuid="$(id -u uucp)" --regid="$(id -g uucp)" --clear-groups test -x "$data"; then
+  uucp_root=$(mktemp -d /tmp/gwt-bench-uucp.XXXXXX)
+  chmod 755 "$uucp_root"
+  trap 'rm -rf "$uucp_root"' EXIT
+  log "uucp cannot enter $data: its UUCP trees go into $uucp_root"
+fi
 make_uucp() {
   local dir=$1 jobs=$2
   mkdir -p "$dir/spool" "$dir/pub" "$dir/lock"
@@ -173,17 +190,22 @@ EOF
   awk 'BEGIN { print "#! rnews 2100"; for (i = 0; i < 42; ++i) printf "%-49s\n", "Path: feedsite!not-for-mail" }' \
     >"$dir/batch"
   chown -R uucp "$dir"
+  # uux runs from the UUCP tree, which uucp can enter, whatever the
+  # current directory is.
   # shellcheck disable=SC2016 # $0 is expanded by the inner sh
-  seq 1 "$jobs" | xargs -P "$(nproc)" -n 1 sh -c \
-    'uux -I "$0/config" -r -p "feedsite!rnews" <"$0/batch"' "$dir"
+  if ! (cd "$dir" && seq 1 "$jobs" | xargs -P "$(nproc)" -n 1 sh -c \
+    'uux -I "$0/config" -r -p "feedsite!rnews" <"$0/batch"' "$dir"); then
+    echo "run.sh: uux could not queue the jobs in $dir (its messages are above)" >&2
+    exit 1
+  fi
 }
 
 if [ "$have_uucp" = 1 ]; then
   for n in $uucp_jobs; do
     log "queueing $n jobs with uux -r"
     start=$EPOCHREALTIME
-    make_uucp "$data/uucp-$n" "$n"
-    queued=$(uustat -I "$data/uucp-$n/config" -a | wc -l)
+    make_uucp "$uucp_root/uucp-$n" "$n"
+    queued=$(uustat -I "$uucp_root/uucp-$n/config" -a | wc -l)
     log "  $queued jobs queued in $(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.1f", b-a}') s"
     [ "$queued" = "$n" ] || { echo "run.sh: uustat sees $queued jobs, not $n" >&2; exit 1; }
   done
@@ -279,11 +301,19 @@ for n in $spool_sizes; do
   rss[vesk-$n]=$(cd "$data/spool-$n" && max_rss "$vesk" in)
   rss[floor_spool-$n]=$(cd "$data/spool-$n" && max_rss "$floor_spool")
 done
+# The options, against the plain listing of the same spool.
+big_runs=$(((runs * 5000 + big_spool - 1) / big_spool + 2))
+bench_pair summary "$data/spool-$big_spool" "$big_runs" "$vesk --summary in" "$vesk in"
+bench_pair summary-both "$data/spool-$big_spool" "$big_runs" "$vesk --summary" "$vesk in"
+bench_pair json "$data/spool-$big_spool" "$big_runs" "$vesk --json in" "$vesk in"
+bench_pair older-than "$data/spool-$big_spool" "$big_runs" "$vesk --older-than 0 in" "$vesk in"
+rss[summary]=$(cd "$data/spool-$big_spool" && max_rss "$vesk" --summary)
+rss[json]=$(cd "$data/spool-$big_spool" && max_rss "$vesk" --json in)
 if [ "$have_uucp" = 1 ]; then
   for n in $uucp_jobs; do
     bench_pair "uustat-$n" "$data/spool-$n" "$(((runs * 5000 + n - 1) / n + 2))" "$vesk in" \
-      "uustat -I $data/uucp-$n/config -a"
-    rss[uustat-$n]=$(max_rss uustat -I "$data/uucp-$n/config" -a)
+      "uustat -I $uucp_root/uucp-$n/config -a"
+    rss[uustat-$n]=$(max_rss uustat -I "$uucp_root/uucp-$n/config" -a)
   done
 fi
 
@@ -322,9 +352,9 @@ for n in $spool_sizes; do
   q=$(fmt2 "${r[vesk-$n]}")
   goal="-"
   result="-"
-  if [ "$n" = 20000 ]; then
-    goal="<= 1.3x"
-    result=$(verdict "$q" 1.3)
+  if [ "$n" = 20000 ] || [ "$n" = "$big_spool" ]; then
+    goal="<= 1.10x"
+    result=$(verdict "$q" 1.10)
   fi
   row "vesk in, $n jobs" "$(ms "${t[vesk-$n]}")" "$(ms "${f[vesk-$n]}")" "${q}x" "$goal" "$result"
 done
@@ -333,14 +363,29 @@ row "ratio at 20,000 over ratio at 5,000 jobs" "-" "-" "${g}x" "<= 1.1x" "$(verd
 for n in $spool_sizes; do
   goal="-"
   result="-"
-  if [ "$n" = 50000 ]; then
-    goal="<= 8 MiB"
-    result=$(verdict "${rss[vesk-$n]}" 8192)
+  if [ "$n" = "$big_spool" ]; then
+    goal="<= 30 MiB"
+    result=$(verdict "${rss[vesk-$n]}" 30720)
   fi
   row "max RSS, vesk in, $n jobs" "$(mib "${rss[vesk-$n]}")" "$(mib "${rss[floor_spool-$n]}")" "-" \
     "$goal" "$result"
 done
 row "max RSS, nodechk, $addresses lookups" "$(mib "${rss[nodechk]}")" "-" "-" "-" "-"
+echo
+echo "The options at $big_spool jobs, each against vesk in over the same spool in one hyperfine call"
+echo
+row measurement option "vesk in" ratio goal result
+rule
+q=$(fmt2 "${r[summary]}")
+row "vesk --summary in" "$(ms "${t[summary]}")" "$(ms "${f[summary]}")" "${q}x" "<= 1.00x" "$(verdict "$q" 1.00)"
+q=$(fmt2 "${r[summary-both]}")
+row "vesk --summary (both directions)" "$(ms "${t[summary-both]}")" "$(ms "${f[summary-both]}")" "${q}x" "-" "-"
+q=$(fmt2 "${r[json]}")
+row "vesk --json in" "$(ms "${t[json]}")" "$(ms "${f[json]}")" "${q}x" "-" "-"
+q=$(fmt2 "${r[older-than]}")
+row "vesk --older-than 0 in (keeps every job)" "$(ms "${t[older-than]}")" "$(ms "${f[older-than]}")" "${q}x" "-" "-"
+row "max RSS, vesk --summary" "$(mib "${rss[summary]}")" "-" "-" "-" "-"
+row "max RSS, vesk --json in" "$(mib "${rss[json]}")" "-" "-" "-" "-"
 if [ "$have_uucp" = 1 ]; then
   echo
   echo "Against Taylor UUCP: vesk in against uustat -a over the same number of jobs"

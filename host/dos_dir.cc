@@ -52,6 +52,20 @@ struct key_slot {
 };
 static_assert(sizeof(key_slot) == 16);
 
+// Besides the table, a small bit set says of each key, by its hash,
+// whether it may stand for another name than the one spelled exactly as
+// the key: the key of an entry spelled otherwise (with lower case), or the
+// short key of a name without a dot.  Two entries with one key are never
+// both spelled as the key (a directory holds a name once), so a key shared
+// by two entries is marked as well.  Where its bit is clear, a name
+// spelled as its key is the name of the one entry with that key or of
+// none, and a plain upper-case 8.3 name (the inbound spool's data files)
+// is asked of the file system directly, without the table, whose slot
+// would be a cache miss.  A spool of DOS names marks nothing: then there
+// is no bit set either, and the table is built only when a lookup needs
+// it (outbound names, with their lower-case "at").
+constexpr std::size_t BITS_PER_KEY = 2;
+
 // The current directory, read once.  Only the first entry of each key is
 // in the table, since the first match in directory order is the one DOS
 // reports.
@@ -60,7 +74,10 @@ struct dir_index {
   int read_error = 0;  // errno of a failed read of the directory, else 0
   std::vector<char> names;
   std::vector<dir_entry> entries;
-  std::vector<key_slot> slots;  // a power of two of them, at most 3/4 used
+  bool table_built = false;
+  std::vector<key_slot> slots;        // at most 3/4 of them used
+  std::size_t marked_entries = 0;     // entries whose keys are marked
+  std::vector<std::uint64_t> shared;  // the bit set, a power of two of bits
 };
 
 dir_index directory;
@@ -75,6 +92,8 @@ struct folded_key {
   std::size_t length;
 };
 
+// Only the first KEY_BYTES bytes are padded: the hash and the slots read
+// no further, and a longer key is compared by its length.
 void fold_key(std::string_view name, bool add_dot, folded_key* key) {
   std::size_t n = 0;
   for (const char c : name)
@@ -82,16 +101,22 @@ void fold_key(std::string_view name, bool add_dot, folded_key* key) {
   if (add_dot)
     key->text[n++] = '.';
   key->length = n;
-  std::memset(key->text + n, 0, sizeof key->text - n);
+  if (n < KEY_BYTES)
+    std::memset(key->text + n, 0, KEY_BYTES - n);
 }
 
-std::size_t slot_of(const folded_key& key, std::size_t mask) {
+std::uint64_t hash_of(const folded_key& key) {
   std::uint64_t head = 0;
   std::uint32_t tail = 0;
   std::memcpy(&head, key.text, sizeof head);
   std::memcpy(&tail, key.text + sizeof head, sizeof tail);
-  const std::uint64_t h = (head ^ (std::uint64_t{tail} << 29)) * 0x9E37'79B9'7F4A'7C15ULL;
-  return static_cast<std::size_t>(h >> 32) & mask;
+  return (head ^ (std::uint64_t{tail} << 29)) * 0x9E37'79B9'7F4A'7C15ULL;
+}
+
+// The key's home slot among count: the hash's upper half scaled to the
+// count, so the table need not be a power of two.
+std::size_t slot_of(const folded_key& key, std::size_t count) {
+  return static_cast<std::size_t>(((hash_of(key) >> 32) * count) >> 32);
 }
 
 // Whether the slot's first KEY_BYTES bytes, folded, are the key's.
@@ -117,8 +142,8 @@ bool slot_holds(const key_slot& slot, const folded_key& key) {
 
 // The slot where key is, or the empty one where it would go.
 key_slot* find_slot(const folded_key& key) {
-  const std::size_t mask = directory.slots.size() - 1;
-  for (std::size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
+  const std::size_t count = directory.slots.size();
+  for (std::size_t i = slot_of(key, count);; i = i + 1 == count ? 0 : i + 1) {
     key_slot& slot = directory.slots[i];
     if (slot.entry == EMPTY_SLOT)
       return &slot;
@@ -127,10 +152,15 @@ key_slot* find_slot(const folded_key& key) {
   }
 }
 
-// The slot of the first entry with the key, or nullptr.
+void build_key_table();
+
+// The slot of the first entry with the key, or nullptr.  The table is
+// built on the first lookup that needs it.
 const key_slot* look_up(const folded_key& key) {
-  if (directory.slots.empty())
-    return nullptr;
+  if (!directory.table_built) {
+    build_key_table();
+    directory.table_built = true;
+  }
   const key_slot* slot = find_slot(key);
   return slot->entry == EMPTY_SLOT ? nullptr : slot;
 }
@@ -151,6 +181,22 @@ void copy_entry_name(const key_slot& slot, std::size_t key_length, char* out) {
   out[KEY_BYTES] = '\0';
   if ((slot.entry & DOTTED_KEY) != 0)
     out[key_length - 1] = '\0';  // the added dot
+}
+
+std::size_t shared_bit(const folded_key& key) {
+  return static_cast<std::size_t>(hash_of(key) >> 32) & (directory.shared.size() * 64 - 1);
+}
+
+void mark_shared(const folded_key& key) {
+  const std::size_t bit = shared_bit(key);
+  directory.shared[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+bool may_be_shared(const folded_key& key) {
+  if (directory.marked_entries == 0)
+    return false;
+  const std::size_t bit = shared_bit(key);
+  return (directory.shared[bit / 64] >> (bit % 64) & 1U) != 0;
 }
 
 void add_key(std::uint32_t entry, bool dotted) {
@@ -200,6 +246,21 @@ bool field_matches(std::string_view pattern, std::string_view name, std::size_t 
   return name.size() <= width;
 }
 
+bool has_lower_case(std::string_view name) {
+  for (const char c : name)
+    if (c >= 'a' && c <= 'z')
+      return true;
+  return false;
+}
+
+bool has_dotted_key(std::string_view name);
+
+// Whether an entry's keys go into the bit set: it is not spelled as its
+// key, or it has a short key of its own.
+bool marks_its_keys(std::string_view name) {
+  return has_lower_case(name) || has_dotted_key(name);
+}
+
 // Takes one entry of the directory listing into the index.
 void take_entry(std::string_view name, bool regular, void* /*context*/) {
   if (name.size() >= DOS_NAME_SIZE || directory.entries.size() > ENTRY_BITS)
@@ -209,6 +270,8 @@ void take_entry(std::string_view name, bool regular, void* /*context*/) {
   directory.names.push_back('\0');
   directory.entries.push_back(
       dir_entry{static_cast<std::uint32_t>(at), static_cast<std::uint8_t>(name.size()), regular});
+  if (marks_its_keys(name))
+    ++directory.marked_entries;
 }
 
 // A name without a dot that fits 8.3 has a short key of its own: the name
@@ -217,17 +280,31 @@ bool has_dotted_key(std::string_view name) {
   return name.size() <= BASE_WIDTH && name.find('.') == std::string_view::npos;
 }
 
+// The slot an entry's whole name hashes to, fetched into the cache ahead
+// of its insertion: the slots of a large directory are far apart, and
+// waiting for each in turn would cost most of the table's building.
+void prefetch_home_slot(std::size_t entry) {
+  folded_key key;
+  fold_key(entry_name(directory.entries[entry]), false, &key);
+  __builtin_prefetch(&directory.slots[slot_of(key, directory.slots.size())], 1);
+}
+
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
 void build_key_table() {
   const std::size_t count = directory.entries.size();
   std::size_t keys = count;
   for (const dir_entry& e : directory.entries)
     if (has_dotted_key(entry_name(e)))
       ++keys;
-  std::size_t size = 16;
-  while (size * 3 < keys * 4)
-    size *= 2;
+  // At most three quarters of the slots are used, so a probe ends soon.
+  const std::size_t size = keys + keys / 3 + 16;
   directory.slots.assign(size, key_slot{{}, EMPTY_SLOT});
+  for (std::size_t i = 0; i < count && i < PREFETCH_AHEAD; ++i)
+    prefetch_home_slot(i);
   for (std::size_t i = 0; i < count; ++i) {
+    if (i + PREFETCH_AHEAD < count)
+      prefetch_home_slot(i + PREFETCH_AHEAD);
     const auto entry = static_cast<std::uint32_t>(i);
     add_key(entry, false);
     if (has_dotted_key(entry_name(directory.entries[i])))
@@ -235,11 +312,33 @@ void build_key_table() {
   }
 }
 
+// The bit set, when some entry marks its keys.
+void build_shared_bits() {
+  if (directory.marked_entries == 0)
+    return;
+  std::size_t words = 1;
+  while (words * 64 < directory.marked_entries * 2 * BITS_PER_KEY)
+    words *= 2;
+  directory.shared.assign(words, 0);
+  for (const dir_entry& e : directory.entries) {
+    const std::string_view name = entry_name(e);
+    folded_key key;
+    if (has_lower_case(name)) {
+      fold_key(name, false, &key);
+      mark_shared(key);
+    }
+    if (has_dotted_key(name)) {
+      fold_key(name, true, &key);
+      mark_shared(key);
+    }
+  }
+}
+
 void load_directory() {
   directory = dir_index{};
   directory.loaded = true;
   directory.read_error = native_list_directory(take_entry, nullptr);
-  build_key_table();
+  build_shared_bits();
 }
 
 // Fills the record from a name when it is, right now, a regular file.
@@ -255,17 +354,39 @@ bool take_if_normal_file(const char* name, dos_find_record* record) {
   return true;
 }
 
+// One pass over the pattern (find_first_of would search the set for each
+// character).
 bool has_wildcard(std::string_view pattern) {
-  return pattern.find_first_of("?*") != std::string_view::npos;
+  for (const char c : pattern)
+    if (c == '?' || c == '*')
+      return true;
+  return false;
+}
+
+// The extension a pattern of the form "*.EXT" asks for, EXT of one to
+// three characters without wildcards ("*.X", "*.XQT"); empty for any
+// other pattern.  Such a pattern matches exactly the names whose part
+// after the last "." is EXT without regard to case.
+std::string_view extension_only(std::string_view pattern) {
+  if (!pattern.starts_with("*.") || pattern.size() < 3 || pattern.size() > 2 + EXT_WIDTH)
+    return {};
+  const std::string_view ext = pattern.substr(2);
+  return ext.find_first_of("?*.") == std::string_view::npos ? ext : std::string_view{};
+}
+
+bool has_extension(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && name[name.size() - ext.size() - 1] == '.' &&
+         equal_ignoring_case(name.substr(name.size() - ext.size()), ext);
 }
 
 // The first entry, from position start on, that matches and is a file.
 bool find_from(std::size_t start, dos_find_record* record) {
   const std::string_view pattern = record->pattern;
+  const std::string_view ext = extension_only(pattern);
   for (std::size_t i = start; i < directory.entries.size(); ++i) {
     const dir_entry& e = directory.entries[i];
     const std::string_view name = entry_name(e);
-    if (!dos_name_matches(pattern, name))
+    if (ext.empty() ? !dos_name_matches(pattern, name) : !has_extension(name, ext))
       continue;
     if (record->detail == dos_find_detail::name_only && e.regular) {
       std::memcpy(record->name, name.data(), name.size() + 1);  // with its NUL; see take_entry
@@ -290,11 +411,22 @@ bool find_plain(dos_find_record* record) {
   const std::string_view pattern = record->pattern;
   folded_key whole;
   fold_key(pattern, false, &whole);
+  const split_name parts = split_at_last_dot(pattern);
+  const bool short_name = parts.base.size() <= BASE_WIDTH && parts.ext.size() <= EXT_WIDTH &&
+                          parts.base.size() < pattern.size();  // it has a dot
+  // An 8.3 name that matches no other key than its own: spelled as its key
+  // and no other name to share it, it is the name of the one entry with
+  // that key or of none, and in both cases the file system is asked for
+  // it as it stands.  The only entries it matches have that key, so no
+  // further one follows.
+  if (short_name && pattern[0] != '.' &&
+      std::memcmp(whole.text, pattern.data(), pattern.size()) == 0 && !may_be_shared(whole)) {
+    record->next = directory.entries.size();
+    return take_if_normal_file(record->pattern, record);
+  }
   const key_slot* first = look_up(whole);
   std::size_t first_length = whole.length;
-  const split_name parts = split_at_last_dot(pattern);
-  if (parts.base.size() > BASE_WIDTH || parts.ext.size() > EXT_WIDTH ||
-      pattern.find('.') == std::string_view::npos) {
+  if (!short_name) {
     // The short key differs from the whole name: BASE.EXT cut to 8.3.
     folded_key cut;
     fold_key(parts.base.substr(0, BASE_WIDTH), false, &cut);

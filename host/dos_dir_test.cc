@@ -3,6 +3,7 @@
 // directories add.
 #include "host/dos_dir.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -103,6 +104,40 @@ TEST_F(DirectorySearch, ALookupInsideAScanLeavesTheScanAlone) {
     EXPECT_FALSE(dos_find_first("GONE.D", &lookup));
   }
   EXPECT_EQ(scanned, (std::set<std::string>{"1.X", "2.X", "3.X"}));
+}
+
+// A directory of upper-case 8.3 names only, as a DOS spool holds them,
+// is looked up without its index table; every lookup must still find
+// what the matcher finds, and see files come and go.
+TEST_F(DirectorySearch, ASpoolOfDosNamesFindsWhatTheMatcherFinds) {
+  const char* names[] = {"0N0001.D", "0N0001.X", "0A0001.DAT", "A.B.C", "12345678.ABC"};
+  for (const char* name : names)
+    write_file(name, "12");
+  const char* patterns[] = {"0N0001.D",  "0n0001.d", "0N0001.Dat", "0A0001.DAT",   "0A0001.Dat",
+                            "0A0001.DA", "A.B.C",    "A.B",        "12345678.ABC", "12345678.AB",
+                            "0N0002.D",  "0N0001",   "0N0001."};
+  for (const char* pattern : patterns) {
+    std::string expected;
+    for (const char* name : names) {
+      if (dos_name_matches(pattern, name)) {
+        expected = name;
+        break;
+      }
+    }
+    dos_find_record r;
+    const bool found = dos_find_first(pattern, &r);
+    EXPECT_EQ(found ? std::string(r.name) : std::string(), expected) << pattern;
+    if (found) {
+      EXPECT_EQ(r.size, 2U) << pattern;
+      EXPECT_FALSE(dos_find_next(&r)) << pattern;
+    }
+  }
+  dos_find_record r;
+  std::remove("0N0001.D");
+  EXPECT_FALSE(dos_find_first("0N0001.D", &r));
+  write_file("0N0009.D", "123");
+  ASSERT_TRUE(dos_find_first("0N0009.D", &r));
+  EXPECT_EQ(r.size, 3U);
 }
 
 TEST_F(DirectorySearch, AWildcardInAGivenNameFindsTheFirstMatch) {

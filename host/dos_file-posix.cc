@@ -57,6 +57,8 @@ native_open_result native_open_for_reading(const char* name, native_share share)
   }
   result.file = fd;
   result.outcome = native_outcome::opened;
+  result.modified_known = true;
+  result.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
   return result;
 }
 
@@ -74,4 +76,12 @@ bool native_rewind(native_file file) {
 
 void native_close(native_file file) {
   close(static_cast<int>(file));
+}
+
+bool native_modified_time(native_file file, std::int64_t* seconds) {
+  struct stat st {};
+  if (fstat(static_cast<int>(file), &st) != 0)
+    return false;
+  *seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  return true;
 }

@@ -90,3 +90,17 @@ bool native_rewind(native_file file) {
 void native_close(native_file file) {
   CloseHandle(handle_of(file));
 }
+
+bool native_modified_time(native_file file, std::int64_t* seconds) {
+  // FILETIME counts 100-nanosecond intervals since 1601-01-01 UTC.
+  constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+  constexpr std::int64_t SECONDS_1601_TO_1970 = 11'644'473'600;
+  FILETIME written{};
+  if (GetFileTime(handle_of(file), nullptr, nullptr, &written) == 0)
+    return false;
+  const auto ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  // Whole seconds, rounded down (a time before 1601 cannot be stored).
+  *seconds = ticks / TICKS_PER_SECOND - SECONDS_1601_TO_1970;
+  return true;
+}

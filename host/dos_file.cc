@@ -56,20 +56,6 @@ bool refill(dos_text_file* file) {
   return true;
 }
 
-// The next byte of the file, or -1 once the file has ended.
-int next_byte(dos_text_file* file) {
-  if (file->ended)
-    return -1;
-  if (file->pos == file->len && !refill(file))
-    return -1;
-  const int c = file->buf[file->pos++];
-  if (c == static_cast<unsigned char>(CTRL_Z)) {
-    file->ended = true;
-    return -1;
-  }
-  return c;
-}
-
 }  // namespace
 
 dos_binary_file::~dos_binary_file() {
@@ -120,6 +106,20 @@ bool open_dos_text(const char* name, dos_text_file* file) {
     return false;
   }
   file->handle = r.file;
+  file->modified_known = r.modified_known;
+  file->modified = r.modified;
+  return true;
+}
+
+bool dos_text_modified(dos_text_file* file, std::int64_t* seconds) {
+  if (file->handle == NO_NATIVE_FILE)
+    return false;
+  if (!file->modified_known) {
+    if (!native_modified_time(file->handle, &file->modified))
+      return false;
+    file->modified_known = true;
+  }
+  *seconds = file->modified;
   return true;
 }
 
@@ -127,15 +127,33 @@ std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size) {
   if (size == 0)
     return 0;
   std::size_t n = 0;
-  while (n + 1 < size) {
-    const int c = next_byte(file);
-    if (c < 0)
+  // Runs of ordinary bytes are taken from the buffer at once; a carriage
+  // return is dropped, a newline ends the line, a Ctrl-Z the file.
+  while (n + 1 < size && !file->ended) {
+    if (file->pos == file->len && !refill(file))
       break;
-    if (c == '\r')
-      continue;
-    line[n++] = static_cast<char>(c);
-    if (c == '\n')
+    const unsigned char* from = file->buf + file->pos;
+    const std::size_t available = file->len - file->pos;
+    const std::size_t room = size - 1 - n;
+    const std::size_t take = available < room ? available : room;
+    std::size_t run = 0;
+    while (run < take && from[run] != '\n' && from[run] != '\r' && from[run] != CTRL_Z)
+      ++run;
+    std::memcpy(line + n, from, run);
+    n += run;
+    file->pos += run;
+    if (run == take)
+      continue;  // the buffer is used up, or the line is full
+    const unsigned char c = from[run];
+    ++file->pos;
+    if (c == CTRL_Z) {
+      file->ended = true;
       break;
+    }
+    if (c == '\n') {
+      line[n++] = '\n';
+      break;
+    }
   }
   line[n] = '\0';
   return n;
@@ -146,6 +164,8 @@ void close_dos_text(dos_text_file* file) {
     native_close(file->handle);
   file->handle = NO_NATIVE_FILE;
   file->failure = nullptr;
+  file->modified_known = false;
+  file->modified = 0;
   file->ended = false;
   file->at_eof = false;
   file->pos = 0;

@@ -50,6 +50,8 @@ struct dos_text_file {
   // no fault: another program holds the file (the sharing rule), or it has
   // gone or is no regular file any more.
   const char* failure = nullptr;
+  bool modified_known = false;  // modified holds the time the open learnt
+  std::int64_t modified = 0;
   bool ended = false;   // Ctrl-Z, end of file or a read error seen
   bool at_eof = false;  // the last read reached the end of the file
   std::size_t pos = 0;
@@ -75,6 +77,11 @@ bool open_dos_text(const char* name, dos_text_file* file);
 // NUL-terminated.  Returns the number of characters stored, 0 at the end
 // of the file.  A read error counts as the end of the file.
 std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size);
+
+// The open file's modification time (for an execute file: when the job
+// was queued), in seconds since 1970-01-01 UTC.  False when the host
+// cannot tell.
+bool dos_text_modified(dos_text_file* file, std::int64_t* seconds);
 
 // Closes the file (and so drops its lock); the record can be reused.
 void close_dos_text(dos_text_file* file);

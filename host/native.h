@@ -33,6 +33,11 @@ struct native_open_result {
   native_file file = NO_NATIVE_FILE;  // the open file when outcome is opened
   native_outcome outcome = native_outcome::failed;
   int error = 0;  // for failed: the reason as an errno value
+  // The file's modification time in seconds since 1970-01-01 UTC, when the
+  // open learnt it on the way (POSIX checks the open file with fstat);
+  // otherwise native_modified_time asks for it.
+  bool modified_known = false;
+  std::int64_t modified = 0;
 };
 
 // Opens name, a path the platform resolves from the current directory,
@@ -49,6 +54,10 @@ std::ptrdiff_t native_read(native_file file, void* buffer, std::size_t size);
 bool native_rewind(native_file file);
 
 void native_close(native_file file);
+
+// The open file's modification time in seconds since 1970-01-01 UTC
+// (earlier times negative).  False when the host cannot tell.
+bool native_modified_time(native_file file, std::int64_t* seconds);
 
 // Hands every entry of the current directory that can be a normal file to
 // visit, in directory order: on POSIX the entries whose names do not begin

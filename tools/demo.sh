@@ -34,6 +34,14 @@ status=0
 echo "(exit status $status: 2 means something asked for is not listed)"
 
 cd spool
+# Git keeps no modification times, and a job's time is its execute file's:
+# the sample jobs are dated here, relative to now.
+touch -d '10 minutes ago' 2A1B2.X
+touch -d '2 hours ago' 0N0001.X
+touch -d '30 hours ago' 0N0003.X
+touch -d '5 hours ago' 0B0002.XQT
+touch -d '3 days ago' 0A0001.XQT
+
 step "List the inbound spool: jobs from our feed (one data file is missing)" \
      "MYFEED=feedsite MYSITE=oursite vesk in"
 MYFEED=feedsite MYSITE=oursite "$bin/vesk/vesk" in
@@ -41,4 +49,19 @@ MYFEED=feedsite MYSITE=oursite "$bin/vesk/vesk" in
 step "List the outbound spool: jobs waiting for our feed" \
      "vesk out feedsite oursite"
 "$bin/vesk/vesk" out feedsite oursite
+
+export MYFEED=feedsite MYSITE=oursite
+step "Is mail moving? Jobs, bytes and the oldest job of each direction" \
+     "vesk --summary"
+"$bin/vesk/vesk" --summary
+
+step "The monitoring check: jobs queued more than 24 hours ago" \
+     "vesk --summary --older-than 24"
+status=0
+"$bin/vesk/vesk" --summary --older-than 24 || status=$?
+echo "(exit status $status: 2 means at least one job is that old)"
+
+step "The inbound jobs for a script: one JSON object a line" \
+     "vesk --json in"
+"$bin/vesk/vesk" --json in
 printf '\nThe sample gateway is in %s; nothing in it was changed by the listings.\n' "$work"

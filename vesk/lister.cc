@@ -1,6 +1,7 @@
 // vesk - list the jobs waiting in a UUCP spool directory
 //
-// usage: vesk [in/out] remotename ourname
+// usage: vesk [--json] [--older-than HOURS] [in/out] remotename ourname
+//        vesk --summary [--json] [--older-than HOURS] [in/out] remotename ourname
 //
 // Lists the outbound execute files (*.XQT) of the current directory, or
 // with "in" the inbound ones (*.X): for each job that names a command and
@@ -10,15 +11,26 @@
 // Nothing in the spool is changed.  "vesk --help" prints the usage text and
 // "vesk --version" the version.
 //
+// Options, before the direction word only: --json writes one JSON object
+// a line for each row (no banner, no header); --older-than HOURS keeps the
+// jobs queued more than HOURS ago (a job's time is its execute file's
+// modification time); --summary writes one line for each direction (both
+// when no direction word is given): jobs, bytes of their data files, the
+// oldest job and its age.
+//
 // Exit status 0; 1 when the spool directory cannot be read, when a job
 // file cannot be opened for any reason but another program holding it
-// (it is named on stderr and the listing goes on), or when the listing
-// could not be written to standard output.
+// (it is named on stderr and the listing goes on), when the listing
+// could not be written to standard output, or for a bad option; with
+// --older-than, 2 when at least one job is that old (and nothing failed).
 #include "vesk/lister.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "host/ascii.h"
@@ -28,6 +40,7 @@
 #include "host/term_text.h"
 #include "version.h"
 #include "vesk/munger.h"
+#include "vesk/report.h"
 
 char remotename[VESK_TEXT_SIZE];
 char ourname[VESK_TEXT_SIZE];
@@ -37,16 +50,31 @@ char** vesk_argv = nullptr;
 char job_command[VESK_TEXT_SIZE];
 char job_input[VESK_TEXT_SIZE];
 char job_data[VESK_TEXT_SIZE];
+const char* job_name = "";
+bool job_queued_known = false;
+std::int64_t job_queued = 0;
 bool some_job_unreadable = false;
+bool show_json = false;
+bool show_summary = false;
+bool only_older = false;
+std::int64_t older_than_s = 0;
+std::int64_t listing_now = 0;
+std::uint64_t rows_shown = 0;
 
 namespace {
 
 constexpr char PROGRAM_NAME[] = "vesk";
 constexpr int EXIT_LISTED = 0;
 constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_OLD_JOBS = 2;  // --older-than found a job that old
 
 constexpr std::size_t NAME_COLUMN_WIDTH = 12;
-constexpr char NOT_FOUND[] = "Error finding file (either missing or settings are wrong)\n";
+constexpr std::size_t SIZE_COLUMN_WIDTH = 7;
+constexpr std::string_view NOT_FOUND = "Error finding file (either missing or settings are wrong)";
+
+// Whether standard output is a terminal, asked once: rows then show
+// control characters as '?'.
+bool rows_to_terminal = false;
 
 // Copies text into a VESK_TEXT_SIZE buffer; a longer text is cut to 255
 // characters.
@@ -89,8 +117,10 @@ bool split_job_line(const char* line, job_line* out) {
 // the command is to see it ("F D.feedsitN0004 part1", as UUCP writes it).
 // The spool keeps the file under the first name only.
 std::string_view data_file_name(std::string_view value) {
-  const std::size_t blank = value.find(' ', 1);
-  return blank == std::string_view::npos ? value : value.substr(0, blank);
+  std::size_t end = 1;
+  while (end < value.size() && value[end] != ' ')
+    ++end;
+  return value.substr(0, end);
 }
 
 char* field_for_key(char key) {
@@ -106,19 +136,94 @@ char* field_for_key(char key) {
   }
 }
 
-void print_name_column(const char* name) {
-  put_untrusted_text(stdout, name);
-  for (std::size_t width = std::strlen(name); width < NAME_COLUMN_WIDTH; ++width)
-    std::fputc(' ', stdout);
-  std::fputc(' ', stdout);
+// The jobs of the direction being summed up (--summary).
+direction_summary tally;
+
+void count_in_summary(bool found, std::uint64_t size) {
+  ++tally.jobs;
+  if (found)
+    tally.bytes += size;
+  if (job_queued_known) {
+    const std::int64_t age = age_at(job_queued, listing_now);
+    if (!tally.has_oldest || age > tally.oldest_age) {
+      tally.has_oldest = true;
+      tally.oldest_age = age;
+      tally.oldest_job = job_name;
+    }
+  }
+}
+
+// A line of text for a terminal or elsewhere: on a terminal its control
+// characters are shown as '?' (in a JSON line the ones JSON leaves as they
+// are, DEL and the C1 controls).  The line end is written apart.
+void put_line(std::string_view text, bool to_terminal) {
+  if (to_terminal)
+    put_masked_text(stdout, text);
+  else
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+// A row being built: a name, the padding, a size and a command of at most
+// 255 characters each fit.
+struct row_text {
+  char text[2 * VESK_TEXT_SIZE + 64];
+  std::size_t length = 0;
+  void add(std::string_view part) {
+    part.copy(text + length, part.size());
+    length += part.size();
+  }
+  void pad_to(std::size_t column) {
+    while (length < column)
+      text[length++] = ' ';
+  }
+};
+
+// The row of the plain listing: the name in its 12 columns and a blank,
+// then the size right-aligned in 7 columns, a blank and the command, or
+// the message for a missing file.  Built whole and written at once.
+void put_listing_row(const char* file_name, bool found, std::uint64_t size, const char* command) {
+  row_text row;
+  row.add(file_name);
+  row.pad_to(NAME_COLUMN_WIDTH);
+  row.add(" ");
+  if (found) {
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, size);
+    (void)error;  // 24 places hold any 64-bit number
+    const auto width = static_cast<std::size_t>(end - digits);
+    row.pad_to(row.length + (width < SIZE_COLUMN_WIDTH ? SIZE_COLUMN_WIDTH - width : 0));
+    row.add(std::string_view(digits, width));
+    row.add(" ");
+    row.add(command);
+  } else {
+    row.add(NOT_FOUND);
+  }
+  if (rows_to_terminal) {
+    put_line(std::string_view(row.text, row.length), true);
+  } else {
+    row.add("\n");
+    std::fwrite(row.text, 1, row.length, stdout);
+  }
 }
 
 }  // namespace
 
-void print_lister_usage() {
+namespace {
+
+// The usage text, the one that scripts and operators have always seen;
+// with the options block (what --help asks for) after its two lines.
+[[noreturn]] void write_usage(bool with_options) {
   std::fputs("Usage:   VESK [in/out] remotename ourname\n", stdout);
   std::fputs("         where remotename and ourname are the uucp names used for spooling\n",
              stdout);
+  if (with_options)
+    std::fputs(
+        "Options, before in/out:\n"
+        "         --json              one JSON object a line for each job\n"
+        "         --older-than HOURS  only jobs queued more than HOURS ago (status 2 if any)\n"
+        "         --summary           jobs, bytes and the oldest job of each direction\n",
+        stdout);
   const bool have_site = std::getenv("MYSITE") != nullptr;
   const bool have_feed = std::getenv("MYFEED") != nullptr;
   if (!(have_site && have_feed)) {
@@ -132,6 +237,61 @@ void print_lister_usage() {
           stdout);
   }
   std::exit(flush_standard_output(PROGRAM_NAME) ? EXIT_LISTED : EXIT_FAILED);
+}
+
+}  // namespace
+
+void print_lister_usage() {
+  write_usage(false);
+}
+
+void print_lister_help() {
+  write_usage(true);
+}
+
+namespace {
+
+[[noreturn]] void option_error(const char* what, const char* option) {
+  std::fprintf(stderr, "%s: %s: ", PROGRAM_NAME, what);
+  put_masked_text(stderr, option);
+  std::fputs(" (vesk --help shows the options)\n", stderr);
+  std::exit(EXIT_FAILED);
+}
+
+constexpr std::string_view OLDER_THAN = "--older-than";
+
+void take_hours(const char* text) {
+  if (!parse_hours(text, &older_than_s))
+    option_error("--older-than needs a number of hours, not", text);
+  only_older = true;
+}
+
+}  // namespace
+
+void parse_lister_options(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc && std::string_view(argv[i]).starts_with("--"); ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--json") {
+      show_json = true;
+    } else if (option == "--summary") {
+      show_summary = true;
+    } else if (option == OLDER_THAN) {
+      if (i + 1 >= argc)
+        option_error("a number of hours must follow", argv[i]);
+      take_hours(argv[++i]);
+    } else if (option.starts_with(OLDER_THAN) && option[OLDER_THAN.size()] == '=') {
+      take_hours(argv[i] + OLDER_THAN.size() + 1);
+    } else if (option == "--help") {
+      print_lister_help();
+    } else if (option == "--version") {
+      print_lister_usage();  // an option only when given alone
+    } else {
+      option_error("unknown option", argv[i]);
+    }
+  }
+  vesk_argc = argc - i + 1;
+  vesk_argv = argv + i - 1;
 }
 
 void parse_lister_args() {
@@ -169,6 +329,14 @@ void read_execute_file(const char* name) {
     }
     return;
   }
+  job_name = name;
+  // Only the options show a job's time: without them it is not asked for
+  // (on POSIX the open learnt it anyway, Windows would ask again).
+  job_queued_known =
+      (show_json || show_summary || only_older) && dos_text_modified(&file, &job_queued);
+  // A job not old enough shows no row, whatever it holds.
+  if (only_older && (!job_queued_known || age_at(job_queued, listing_now) <= older_than_s))
+    return;
   job_command[0] = job_input[0] = job_data[0] = '\0';
   char line[VESK_TEXT_SIZE];
   // A read error ends the reading like the end of the file: the job is
@@ -191,25 +359,39 @@ void read_execute_file(const char* name) {
 void print_job_row(const char* uucp_name, const char* command) {
   if (uucp_name[0] == '\0')
     return;
-  char name_copy[VESK_TEXT_SIZE];
-  copy_text(name_copy, uucp_name);
-  char file_name[VESK_TEXT_SIZE];
-  copy_text(file_name, TAMBRE_MUNGER(name_copy, remotename, ourname));
+  // The munger does not change the name it is given, and its result stays
+  // in its area until the next munge: an inbound row looks the file up by
+  // that text itself, an outbound one by a copy with "at" appended.
+  const char* file_name = TAMBRE_MUNGER(uucp_name, remotename, ourname);
+  char with_at[VESK_TEXT_SIZE];
   if (listing_inbound == 0) {
+    copy_text(with_at, file_name);
     // The munger's longest result leaves room for the two letters.
-    const std::size_t length = std::strlen(file_name);
+    const std::size_t length = std::strlen(with_at);
     if (length + 2 < VESK_TEXT_SIZE)
-      std::memcpy(file_name + length, "at", 3);
+      std::memcpy(with_at + length, "at", 3);
+    file_name = with_at;
   }
-  print_name_column(file_name);
   dos_find_record found;
-  if (!dos_find_first(file_name, &found)) {
-    std::fputs(NOT_FOUND, stdout);
-    return;
+  const bool is_there = dos_find_first(file_name, &found);
+  const std::uint64_t size = is_there ? found.size : 0;
+  ++rows_shown;
+  if (show_summary) {
+    count_in_summary(is_there, size);
+  } else if (show_json) {
+    const job_report job{listing_inbound != 0,
+                         job_name,
+                         file_name,
+                         is_there,
+                         size,
+                         command,
+                         job_queued_known,
+                         job_queued,
+                         age_at(job_queued, listing_now)};
+    put_line(job_json_line(job), rows_to_terminal);
+  } else {
+    put_listing_row(file_name, is_there, size, command);
   }
-  std::printf("%7llu ", static_cast<unsigned long long>(found.size));
-  put_untrusted_text(stdout, command);
-  std::fputc('\n', stdout);
 }
 
 #ifndef VESK_NO_MAIN
@@ -229,6 +411,25 @@ constexpr char OUTBOUND_HEADER[] =
 constexpr char HEADER_RULE[] =
     "---------------+----+--------------------------------------------------\n";
 constexpr char BANNER[] = "VESK  UUCP spool queue lister: jobs, their DOS file names and sizes\n";
+
+// Hands every execute file of the chosen direction to read_execute_file,
+// in directory order.
+void list_jobs() {
+  dos_find_record scan;
+  const char* pattern = listing_inbound != 0 ? INBOUND_PATTERN : OUTBOUND_PATTERN;
+  // The scan uses only the names; read_execute_file checks each file anew.
+  for (bool more = dos_find_first(pattern, &scan, dos_find_detail::name_only); more;
+       more = dos_find_next(&scan))
+    read_execute_file(scan.name);
+}
+
+// Sums up the chosen direction's jobs and writes its line.
+void summarise_jobs() {
+  tally = direction_summary{listing_inbound != 0, 0, 0, false, {}, 0};
+  list_jobs();
+  put_line(show_json ? summary_json_line(tally) : summary_text_line(tally), rows_to_terminal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,30 +441,46 @@ int main(int argc, char** argv) {
     return flush_standard_output(PROGRAM_NAME) ? EXIT_LISTED : EXIT_FAILED;
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-    print_lister_usage();
+    print_lister_help();
   // On a terminal every piece shows at once, so a munger warning on stderr
   // stands right before its row; elsewhere output goes in 512-byte blocks.
-  if (stream_is_terminal(stdout))
+  rows_to_terminal = stream_is_terminal(stdout);
+  if (rows_to_terminal)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
   else
     std::setvbuf(stdout, stdout_block, _IOFBF, sizeof stdout_block);
+  parse_lister_options(argc, argv);
+  const bool direction_given = vesk_argc > 1;
   parse_lister_args();
-  std::fputs(BANNER, stderr);
+  listing_now = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  // JSON lines and summaries are for scripts and monitoring: only the
+  // listing has a banner and a header.
+  const bool plain_listing = !show_json && !show_summary;
+  if (plain_listing)
+    std::fputs(BANNER, stderr);
   // A spool that cannot be read must not list as an empty queue.
   if (const char* failure = dos_dir_read()) {
     std::fprintf(stderr, "%s: cannot read the spool directory: %s\n", PROGRAM_NAME, failure);
     return EXIT_FAILED;
   }
-  std::fputs(listing_inbound != 0 ? INBOUND_HEADER : OUTBOUND_HEADER, stdout);
-  std::fputs(HEADER_RULE, stdout);
-  dos_find_record scan;
-  const char* pattern = listing_inbound != 0 ? INBOUND_PATTERN : OUTBOUND_PATTERN;
-  // The scan uses only the names; read_execute_file checks each file anew.
-  for (bool more = dos_find_first(pattern, &scan, dos_find_detail::name_only); more;
-       more = dos_find_next(&scan))
-    read_execute_file(scan.name);
-  if (!flush_standard_output(PROGRAM_NAME))
+  if (show_summary) {
+    if (!direction_given) {
+      listing_inbound = 0;  // outbound first, then inbound
+      summarise_jobs();
+      listing_inbound = 1;
+    }
+    summarise_jobs();
+  } else {
+    if (plain_listing) {
+      std::fputs(listing_inbound != 0 ? INBOUND_HEADER : OUTBOUND_HEADER, stdout);
+      std::fputs(HEADER_RULE, stdout);
+    }
+    list_jobs();
+  }
+  if (!flush_standard_output(PROGRAM_NAME) || some_job_unreadable)
     return EXIT_FAILED;
-  return some_job_unreadable ? EXIT_FAILED : EXIT_LISTED;
+  return only_older && rows_shown > 0 ? EXIT_OLD_JOBS : EXIT_LISTED;
 }
 #endif

@@ -4,6 +4,7 @@
 #define VESK_LISTER_H
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr std::size_t VESK_TEXT_SIZE = 256;  // every name, field and line buffer
 
@@ -12,18 +13,41 @@ extern char remotename[VESK_TEXT_SIZE];  // the feed's UUCP site name
 extern char ourname[VESK_TEXT_SIZE];     // our own UUCP site name
 extern int listing_inbound;              // 1: inbound "*.X", 0: outbound "*.XQT"
 
-// The argument vector as the program was started with it.
+// The argument vector from the direction word on: vesk_argv[1] is the
+// direction word, vesk_argv[0] the program or the last option before it.
 extern int vesk_argc;
 extern char** vesk_argv;
+
+// The options given before the direction word.
+extern bool show_json;             // --json: one JSON object a line, no banner or header
+extern bool show_summary;          // --summary: one line for each direction instead of rows
+extern bool only_older;            // --older-than HOURS given
+extern std::int64_t older_than_s;  // HOURS in whole seconds: shown when the age is more
+// The time the listing began, in Unix seconds: ages are counted to it.
+extern std::int64_t listing_now;
+// How many rows (or summed jobs) were shown; with --older-than the status
+// is 2 when there was one.
+extern std::uint64_t rows_shown;
 
 // The job fields of the execute file being read.
 extern char job_command[VESK_TEXT_SIZE];  // "C" line: the command
 extern char job_input[VESK_TEXT_SIZE];    // "I" line: UUCP name of the input file
 extern char job_data[VESK_TEXT_SIZE];     // "F" line: UUCP name of the data file
+extern const char* job_name;              // the execute file's name
+extern bool job_queued_known;             // whether the host told its time
+extern std::int64_t job_queued;           // its modification time, Unix seconds
 
 // Set when a job file could not be opened for another reason than another
 // program holding it; the listing then ends with status 1.
 extern bool some_job_unreadable;
+
+// Takes the options that stand before the direction word in argv, sets
+// show_json, show_summary, only_older and older_than_s, and points
+// vesk_argc and vesk_argv at the rest.  An unknown option, one without its
+// value or a bad number of hours ends the program with a message on
+// stderr and status 1; "--help" among options brings the help text,
+// "--version" the usage text.
+void parse_lister_options(int argc, char** argv);
 
 // Fills remotename, ourname and listing_inbound from MYFEED, MYSITE and the
 // arguments; ends the program through the usage text when the command line
@@ -33,6 +57,9 @@ void parse_lister_args();
 // Prints the usage text and ends the program with status 0 (1 when it
 // could not be written).
 [[noreturn]] void print_lister_usage();
+
+// The same, with the options after the usage lines: what --help shows.
+[[noreturn]] void print_lister_help();
 
 // Reads one execute file of the current directory and prints its job row,
 // if it has a command and a file.  A file that cannot be opened is named

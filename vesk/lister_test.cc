@@ -123,7 +123,18 @@ TEST(VeskCommandLine, CutsSiteNamesLongerThan255Characters) {
 TEST(VeskCommandLine, AnswersHelpAndVersionOnStandardOutput) {
   temp_dir spool;
   const run_result help = vesk(spool, {"--help"}, {});
-  EXPECT_TRUE(help.out.starts_with("Usage:   VESK [in/out] remotename ourname\n")) << help.out;
+  // The usage text with the options after its two lines; the usage text
+  // itself, shown for a bad command line, is unchanged.
+  EXPECT_TRUE(help.out.starts_with("Usage:   VESK [in/out] remotename ourname\n"
+                                   "         where remotename and ourname are the uucp names "
+                                   "used for spooling\n"
+                                   "Options, before in/out:\n"
+                                   "         --json "))
+      << help.out;
+  EXPECT_NE(help.out.find("         --summary           jobs, bytes and the oldest job of each "
+                          "direction\n\nYou may also set"),
+            std::string::npos)
+      << help.out;
   EXPECT_NE(help.out.find("SET MYFEED="), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
@@ -505,6 +516,30 @@ TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
                       "1m caf\xc3\xa9\n"),
             std::string::npos);
   EXPECT_NE(read_file(out.file("errors")).find("TAMBRE_MUNGER(D.zz\x1b[1m,"), std::string::npos);
+}
+
+// JSON escapes the C0 controls; DEL and the C1 controls it leaves, and a
+// terminal is shown them as '?' like the rows.
+TEST(VeskTerminal, ShowsJsonLinesAsSafelyAsRows) {
+  temp_dir spool;
+  write_file(spool.file("1.X"),
+             "C rnews \x1b[2J\x7f\xc2\x9b"
+             "31m caf\xc3\xa9\nF D.feedsitA0001\n");
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  options.terminal = true;
+  const run_result shown = run_program({VESK_PATH, "--json", "in"}, options);
+  EXPECT_NE(shown.terminal.find(R"("command":"rnews \u001b[2J??31m caf)"
+                                "\xc3\xa9\""),
+            std::string::npos)
+      << shown.terminal;
+  const run_result piped = vesk(spool, {"--json", "in"});
+  EXPECT_NE(piped.out.find(R"("command":"rnews \u001b[2J)"
+                           "\x7f\xc2\x9b"
+                           "31m"),
+            std::string::npos)
+      << piped.out;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string_view>
 
 #include "host/ascii.h"
@@ -20,12 +21,8 @@
 
 namespace {
 
-constexpr std::size_t NAME_SIZE = 256;                            // vesk's size for name buffers
-constexpr std::size_t KEY_AREA_SIZE = 128;                        // where site keys are built
-constexpr std::string_view KEY_FILL = "-----------------------";  // 23 hyphens
-// Longest part of a site name that fits the key area with the whole fill.
-constexpr std::size_t KEY_SITE_CHARS = KEY_AREA_SIZE - 1 - KEY_FILL.size();
-static_assert(KEY_SITE_CHARS == 104);
+// A site key is the site name followed by hyphens, cut to its length.
+constexpr char KEY_FILL = '-';
 constexpr std::size_t LONGEST_KEY = 8;
 constexpr std::size_t SITE_CHARS = 7;    // kept of a site name
 constexpr std::size_t PREFIX_CHARS = 2;  // "D.", "X." or "C."
@@ -61,11 +58,6 @@ std::size_t bounded_length(const char* text, std::size_t limit) {
   return len;
 }
 
-void raise_ascii_upper(char* text) {
-  for (; *text != '\0'; ++text)
-    *text = ascii_upper(*text);
-}
-
 // The part of a UUCP name after its two prefix characters; empty for a
 // name of two characters or fewer.
 const char* after_prefix(const char* uucp_name) {
@@ -80,23 +72,23 @@ bool has_spool_prefix(const char* uucp_name) {
   return uucp_name[1] == '.';
 }
 
-// Builds in key (KEY_AREA_SIZE bytes) the site key of length len: the site
-// name padded with the fill and cut to len characters.  Only a bounded
-// start of the name is copied, so a long name cannot overrun the area; a
-// key never reads past its eighth character anyway.
-void build_site_key(char* key, const char* site_name, std::size_t len) {
-  const std::size_t name_len = bounded_length(site_name, KEY_SITE_CHARS);
-  std::memcpy(key, site_name, name_len);
-  std::memcpy(key + name_len, KEY_FILL.data(), KEY_FILL.size());
-  key[len] = '\0';
-}
-
-// True when text starts with the site key of length len.  A text shorter
-// than len fails at its terminating zero, which no key holds.
+// True when text starts with the site key of length len: the site name's
+// first len characters, padded with hyphens to len when the name is
+// shorter.  The key is compared where it stands, never built: only its
+// first LONGEST_KEY characters can matter.  A text shorter than len fails
+// at its terminating zero, which no key holds.
 bool starts_with_site_key(const char* text, const char* site_name, std::size_t len) {
-  char key[KEY_AREA_SIZE];
-  build_site_key(key, site_name, len);
-  return std::strncmp(text, key, len) == 0;
+  bool in_name = true;
+  for (std::size_t i = 0; i < len; ++i) {
+    char key = KEY_FILL;
+    if (in_name && site_name[i] != '\0')
+      key = site_name[i];
+    else
+      in_name = false;
+    if (text[i] != key)
+      return false;
+  }
+  return true;
 }
 
 // The site name whose key matches the start of text at the greatest
@@ -147,9 +139,10 @@ const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const c
     return MUNGE_ERROR_NAME;
   }
   // munge163 cuts its site name, so it gets a copy; only the first seven
-  // characters matter to it, so a longer name may be cut here already.
-  char site_copy[NAME_SIZE];
-  const std::size_t len = bounded_length(chosen, NAME_SIZE - 1);
+  // characters matter to it, so a longer name is cut here already (to one
+  // more, which munge163 then cuts).
+  char site_copy[SITE_CHARS + 2];
+  const std::size_t len = bounded_length(chosen, SITE_CHARS + 1);
   std::memcpy(site_copy, chosen, len);
   site_copy[len] = '\0';
   return munge163(site_copy, uucp_name);
@@ -158,6 +151,14 @@ const char* TAMBRE_MUNGER(const char* uucp_name, const char* remotename, const c
 const char* munge163(char* site_name, const char* uucp_name) {
   if (!has_spool_prefix(uucp_name))
     return BOGUS_NAME;
+  // The result is written over the result area: a name that lies there
+  // (an earlier result munged again) is read from a copy.
+  char own_copy[RESULT_SIZE];
+  if (std::less_equal<>{}(munge_result, uucp_name) &&
+      std::less<>{}(uucp_name, munge_result + RESULT_SIZE)) {
+    std::memcpy(own_copy, munge_result, RESULT_SIZE);
+    uucp_name = own_copy + (uucp_name - munge_result);
+  }
   if (bounded_length(site_name, SITE_CHARS + 1) > SITE_CHARS)
     site_name[SITE_CHARS] = '\0';
 
@@ -166,23 +167,20 @@ const char* munge163(char* site_name, const char* uucp_name) {
 
   // A rest longer than REST_CHARS cannot arise from a name of 254
   // characters; should a caller pass a longer one, its end is dropped so
-  // that the result still fits.
-  char rest[NAME_SIZE];
+  // that the result still fits.  The rest is read where it stands in the
+  // UUCP name, which nothing changes meanwhile.
   const std::size_t rest_len = bounded_length(rest_start, REST_CHARS);
-  std::memcpy(rest, rest_start, rest_len);
-  rest[rest_len] = '\0';
 
   const std::size_t tail_len = rest_len < TAIL_CHARS ? rest_len : TAIL_CHARS;
-  const unsigned value = case_value(rest + rest_len - tail_len, tail_len);
+  const unsigned value = case_value(rest_start + rest_len - tail_len, tail_len);
 
   std::size_t n = 0;
   munge_result[n++] = CASE_DIGITS[value & CASE_DIGIT_MASK];
-  std::memcpy(munge_result + n, rest, rest_len);
-  n += rest_len;
+  for (std::size_t i = 0; i < rest_len; ++i)
+    munge_result[n++] = ascii_upper(rest_start[i]);
   munge_result[n++] = '.';
-  munge_result[n++] = uucp_name[0];
+  munge_result[n++] = ascii_upper(uucp_name[0]);
   munge_result[n] = '\0';
-  raise_ascii_upper(munge_result);
   return munge_result;
 }
 

@@ -1,0 +1,58 @@
+// What vesk shows besides its fixed-column rows: the JSON line of a job
+// (--json), the line of a direction's summary (--summary, plain or JSON),
+// and the times and ages in them.
+#ifndef VESK_REPORT_H
+#define VESK_REPORT_H
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A job row, as --json shows it.
+struct job_report {
+  bool inbound;              // "in" or "out"
+  std::string_view job;      // the execute file's name, as the directory gives it
+  std::string_view file;     // the name column, as the row prints it
+  bool found;                // the data file is there; else size is null
+  std::uint64_t size;        // its size in bytes
+  std::string_view command;  // the "C" line's value
+  bool queued_known;         // else queued and age_seconds are null
+  std::int64_t queued;       // the execute file's modification time (Unix seconds)
+  std::int64_t age_seconds;  // how long ago that was
+};
+
+// The jobs of one direction, as --summary counts them.
+struct direction_summary {
+  bool inbound;
+  std::uint64_t jobs;       // rows the listing would show
+  std::uint64_t bytes;      // the sizes of their data files that are there
+  bool has_oldest;          // some job has a known time
+  std::string oldest_job;   // the execute file of the oldest (the first of equals)
+  std::int64_t oldest_age;  // its age in seconds
+};
+
+// A time as ISO 8601 in UTC: "2026-12-16T10:00:00Z".
+std::string utc_timestamp(std::int64_t unix_seconds);
+
+// How long ago a time was, in whole seconds; 0 for a time still to come
+// (a clock set ahead where the job was written).
+std::int64_t age_at(std::int64_t unix_seconds, std::int64_t now);
+
+// One JSON object, without a line end.  Texts are made UTF-8 first: a byte
+// that is not part of a well-formed character becomes U+FFFD.
+std::string job_json_line(const job_report& job);
+std::string summary_json_line(const direction_summary& summary);
+
+// The plain summary line, without a line end:
+// "out: 2 jobs, 101 bytes, oldest 0AC001.XQT, 3 days 0 hours".
+std::string summary_text_line(const direction_summary& summary);
+
+// A number of hours as the command line gives it ("24", "1.5", ".5"):
+// digits with at most one decimal point, nothing else.  Sets *seconds to
+// the whole seconds of that many hours (rounded down; more than any age
+// for a number too large), so that an age in whole seconds is more than
+// the hours exactly when it is more than *seconds.  False for any other
+// text.
+bool parse_hours(std::string_view text, std::int64_t* seconds);
+
+#endif

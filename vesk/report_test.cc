@@ -1,0 +1,104 @@
+#include "vesk/report.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+TEST(VeskReport, WritesTimesAsUtcIso8601) {
+  EXPECT_EQ(utc_timestamp(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(utc_timestamp(1797415200), "2026-12-16T10:00:00Z");
+  EXPECT_EQ(utc_timestamp(951782399), "2000-02-28T23:59:59Z");
+  EXPECT_EQ(utc_timestamp(951868800), "2000-03-01T00:00:00Z");  // after a leap day
+  EXPECT_EQ(utc_timestamp(-1), "1969-12-31T23:59:59Z");
+  EXPECT_EQ(age_at(100, 820100), 820000);
+  EXPECT_EQ(age_at(200, 100), 0);  // a time to come is no age
+}
+
+TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
+  const struct {
+    const char* text;
+    bool good;
+    std::int64_t seconds;
+  } cases[] = {
+      {"24", true, 86400},
+      {"1.5", true, 5400},
+      {".5", true, 1800},
+      {"2.", true, 7200},
+      {"0", true, 0},
+      {"0.1", true, 360},   // exactly: 360 seconds are not more than 0.1 hours
+      {"0.0001", true, 0},  // 0.36 seconds: a job of one second is older
+      {"1.99999999999999999999", true, 7199},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"1e3", false, 0},
+      {"1.2.3", false, 0},
+      {".", false, 0},
+      {" 1", false, 0},
+      {"inf", false, 0},
+      {"nan", false, 0},
+      {"1h", false, 0},
+      {"+1", false, 0},
+      {"0x10", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::int64_t seconds = -1;
+    EXPECT_EQ(parse_hours(c.text, &seconds), c.good) << c.text;
+    if (c.good) {
+      EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
+  }
+  std::int64_t huge = 0;
+  EXPECT_TRUE(parse_hours(std::string(400, '9'), &huge));
+  EXPECT_EQ(huge, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(VeskReport, WritesAJobAsOneJsonObjectInItsOrder) {
+  job_report job{true, "0AB004.X", "0B0004.D", true, 104, "rnews", true, 1797415200, 720000};
+  EXPECT_EQ(job_json_line(job),
+            R"({"direction":"in","job":"0AB004.X","file":"0B0004.D","size":104,)"
+            R"("command":"rnews","queued":"2026-12-16T10:00:00Z","age_seconds":720000})");
+  // A missing file has no size; outbound names keep their "at".
+  job = {false, "0AC001.XQT", "0C0001.Dat", false, 0, "rmail joe", false, 0, 0};
+  EXPECT_EQ(job_json_line(job),
+            R"({"direction":"out","job":"0AC001.XQT","file":"0C0001.Dat","size":null,)"
+            R"("command":"rmail joe","queued":null,"age_seconds":null})");
+}
+
+TEST(VeskReport, MakesJsonTextsUtf8WithControlsEscaped) {
+  const job_report job{
+      true, "caf\xe9.X", "BOGUS", false, 0, "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xe2\x82", true, 0, 0};
+  const std::string line = job_json_line(job);
+  EXPECT_NE(line.find(R"("job":"caf)"
+                      "\xef\xbf\xbd"
+                      R"(.X")"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find(R"("command":"rnews \u001b[2J\t\"x\"\\ )"
+                      "\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\""),
+            std::string::npos)
+      << line;
+  // What a consumer reads back.
+  const auto parsed = nlohmann::json::parse(line);
+  EXPECT_EQ(parsed["command"], "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST(VeskReport, SumsUpADirectionInOneLine) {
+  direction_summary s{false, 2, 101, true, "0AC001.XQT", 3 * 86400 + 5 * 3600 + 59};
+  EXPECT_EQ(summary_json_line(s),
+            R"({"direction":"out","jobs":2,"bytes":101,"oldest_job":"0AC001.XQT",)"
+            R"("oldest_age_seconds":277259})");
+  EXPECT_EQ(summary_text_line(s), "out: 2 jobs, 101 bytes, oldest 0AC001.XQT, 3 days 5 hours");
+  s = {true, 1, 1, true, "0AB004.X", 86400 + 3600};
+  EXPECT_EQ(summary_text_line(s), "in: 1 job, 1 byte, oldest 0AB004.X, 1 day 1 hour");
+  s = {true, 0, 0, false, {}, 0};
+  EXPECT_EQ(summary_json_line(s),
+            R"({"direction":"in","jobs":0,"bytes":0,"oldest_job":null,"oldest_age_seconds":null})");
+  EXPECT_EQ(summary_text_line(s), "in: 0 jobs, 0 bytes");
+}
+
+}  // namespace
