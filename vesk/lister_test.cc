@@ -125,11 +125,12 @@ TEST(VeskCommandLine, AnswersHelpAndVersionOnStandardOutput) {
   const run_result help = vesk(spool, {"--help"}, {});
   // The usage text with the options after its two lines; the usage text
   // itself, shown for a bad command line, is unchanged.
-  EXPECT_TRUE(help.out.starts_with("Usage:   VESK [in/out] remotename ourname\n"
-                                   "         where remotename and ourname are the uucp names "
-                                   "used for spooling\n"
-                                   "Options, before in/out:\n"
-                                   "         --json "))
+  EXPECT_TRUE(
+      help.out.starts_with("Usage:   VESK [in/out] remotename ourname\n"
+                           "         where remotename and ourname are the uucp names "
+                           "used for spooling\n"
+                           "Options, before in/out:\n"
+                           "         --json "))
       << help.out;
   EXPECT_NE(help.out.find("         --summary           jobs, bytes and the oldest job of each "
                           "direction\n\nYou may also set"),
