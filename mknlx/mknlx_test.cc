@@ -406,14 +406,15 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
       "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
 
-  // The same files named one by one: never merged.
+  // The same files named together (NODELIST.*): never merged, they stand
+  // for their base name.
   fs::remove(work / "NODELIST.NLX");
   const run_result named = run_mknlx(work, {"NODELIST.360", "nodelist.z02"});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(
       named.err,
-      "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
-      "editions of one list are never merged)\n"
+      "mknlx: NODELIST.360 and 1 other edition of its list: taken as the base name NODELIST (its "
+      "newest edition, brought up to date with the nodediffs beside it)\n"
       "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
       "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
@@ -437,8 +438,9 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   write_file(work / "lists/NODELIST.100", "Zone,1\n,1\n");
   // A FIFO of an edition's name is passed over, never waited on.
   ASSERT_EQ(::mkfifo((work / "lists/NODELIST.003").c_str(), 0600), 0);
-  const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  // Someone has to look at it: status 2, and --quiet says it too.
+  const run_result r = run_mknlx(work, {"-q", "-o", "lists/x.nlx", "lists/NODELIST"});
+  EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(
       r.err,
       "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
@@ -491,9 +493,10 @@ TEST(MknlxDiffs, DiffsFromAnotherBase) {
   const run_result r = run_mknlx(work, {"--diff", "in/FIDODIFF", "NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
-  // A --diff base with no diff at all beside it: a note, likely a typo.
-  const run_result none = run_mknlx(work, {"--diff", "in/NOSUCH", "NODELIST"});
-  EXPECT_EQ(none.status, 0) << none.err;
+  // A --diff base with no diff at all beside it: a note, likely a typo,
+  // and status 2, so that a cron run with --quiet says it too.
+  const run_result none = run_mknlx(work, {"-q", "--diff", "in/NOSUCH", "NODELIST"});
+  EXPECT_EQ(none.status, 2) << none.err;
   EXPECT_TRUE(none.err.starts_with(
       "mknlx: --diff in/NOSUCH: no nodediff in/NOSUCH.nnn or .Znn found; none applied\n"))
       << none.err;
@@ -852,12 +855,14 @@ TEST(MknlxDiffs, ADiffNeverMakesAnOlderEditionNorReplacesOne) {
   const refused_case cases[] = {
       {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(EDITION_002) + "C4\r\nD2\r\n",
        "mknlx: NODEDIFF.016: the edition it makes, of January 2, 2026, is older than the edition "
-       "it applies to, NODELIST.009 of January 9, 2026; refused (no index written)\n"},
+       "it applies to, NODELIST.009 of January 9, 2026; refused: remove NODEDIFF.016 (no index "
+       "written)\n"},
       {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(reissued) +
            "C6\r\nA1\r\nZone,2\r\n",
-       "mknlx: NODELIST.009 exists and holds another edition; the edition made from NODELIST.009 "
-       "and NODEDIFF.016 would replace it, so both are kept and nothing is written (no index "
-       "written)\n"},
+       "mknlx: NODELIST.009 holds the edition that the new one is made from, of January 9, 2026, "
+       "and the new one carries its day number; the edition made from NODELIST.009 and "
+       "NODEDIFF.016 would replace it, so both are kept and nothing is written: fetch the new "
+       "edition as a full nodelist (no index written)\n"},
   };
   for (const refused_case& c : cases) {
     temp_dir tmp;
