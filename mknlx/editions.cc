@@ -107,8 +107,11 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
     if (f.unreadable) {
       unload_list(&f.list);
     } else if (lines_end_in_cr_alone({f.list.text()})) {
-      // One line to the end of the file: no first line to read a date from.
-      f.cr_alone = true;
+      // One line to the end of the file: no first line to read a date
+      // from.  An edition or a diff when what comes before its first CR is
+      // a dated first line; other bytes (binary data) are no edition.
+      const std::string_view text = f.list.text();
+      f.cr_alone = read_edition_header(text.substr(0, text.find('\r'))).dated;
     } else {
       const std::string_view text = f.list.text();
       f.first = first_line(before_ctrl_z(text));
@@ -334,7 +337,14 @@ void group_lists(const std::vector<const char*>& lists, const std::vector<bool>&
         group.push_back(j);
         seen[j] = true;
       }
-    if (group.size() < 2)
+    // One edition stands for its base name only beside the list's index
+    // (NODELIST.* in a gateway directory takes NODELIST.NLX too); named
+    // alone it is that file.
+    bool with_index = false;
+    for (std::size_t j = 0; j < n; ++j)
+      with_index = with_index || (!is_base[j] && same_list(index_list_of(lists[j]),
+                                                           edition_list_of(lists[i])));
+    if (group.size() < 2 && !with_index)
       continue;
     const std::string_view first = lists[i];
     const std::string base(first.substr(0, first.size() - 4));  // without ".nnn"
@@ -343,9 +353,12 @@ void group_lists(const std::vector<const char*>& lists, const std::vector<bool>&
       if (j != i)
         (*left_out)[j] = true;
     const std::size_t others = group.size() - 1;
-    notes->push_back(std::string(first) + " and " + std::to_string(others) +
-                     (others == 1 ? " other edition" : " other editions") +
-                     " of its list: taken as the base name " + base +
+    notes->push_back(std::string(first) +
+                     (others == 0 ? std::string(" (named with the index of its list)")
+                                  : " and " + std::to_string(others) +
+                                        (others == 1 ? " other edition" : " other editions") +
+                                        " of its list") +
+                     ": taken as the base name " + base +
                      " (its newest edition, brought up to date with the nodediffs beside it)");
   }
 }

@@ -243,7 +243,15 @@ TEST(GroupLists, EditionsOfOneListStandForItsBaseName) {
         "NODELIST.360: an edition of the list NODELIST, which gives its newest edition" +
             never_merged}},
       {{"sub/NODELIST", "NODELIST.002"}, {true, false}, {false, false}, {"", ""}, {}},
-      // NODELIST.* in a gateway directory: the index too.
+      // NODELIST.* in a gateway directory: the index too, and one edition
+      // with it is enough.
+      {{"NODELIST.NLX", "NODELIST.002"},
+       {false, false},
+       {true, false},
+       {"", "NODELIST"},
+       {"NODELIST.NLX: an index, not an edition of the list beside it; left out",
+        "NODELIST.002 (named with the index of its list)" + as_its_base.substr(12)}},
+      {{"NODELIST.002"}, {false}, {false}, {""}, {}},
       {{"NODELIST.002", "NODELIST.360", "NODELIST.NLX"},
        {false, false, false},
        {false, true, true},

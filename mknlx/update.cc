@@ -333,6 +333,34 @@ bool load_file(const list_policy* policy, const char* list, list_source* source,
   return list_crc_ok(policy, source, "", notes, error);
 }
 
+// An edition named as a file alone is compiled as it is.  A nodediff
+// beside it that fits it, and whose result is not on hand, is named, so
+// that no diff waits in silence.  (A directory that cannot be read only
+// goes without the note.)
+void note_diffs_not_applied(const char* list, list_source* source,
+                            std::vector<std::string>* notes) {
+  if (edition_list_of(list).empty())
+    return;
+  const std::string_view path = list;
+  const base_name base = split_base(path.substr(0, path.size() - 4));  // without ".nnn"
+  std::vector<edition_file> diffs;
+  std::string unread;
+  if (!find_edition_files(base_name{base.dir, DIFF_STEM}, keep_texts::none, &diffs, &unread))
+    return;
+  for (const edition_file& d : diffs) {
+    if (d.unreadable || !d.result.dated || !nodediff_line_fits(d.first, source->text))
+      continue;
+    const std::string result = base.dir + base.stem + "." + day_extension(d.result.day_number);
+    if (kind_of_path(result.c_str()) == path_kind::regular)
+      continue;  // applied before
+    notes->push_back(d.path + ": fits " + source->name +
+                     ", which is named as a file and compiled as it is, so the nodediff is not "
+                     "applied: give the base name " + base.dir + base.stem +
+                     " (or no LIST) to bring the edition up to date");
+    source->warned = true;
+  }
+}
+
 }  // namespace
 
 crc_check check_crc(const text_pieces& text, std::uint16_t* stated, std::uint16_t* computed) {
@@ -410,6 +438,8 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
                                             : load_file(policy, lists[i], &source, notes, error);
     if (!loaded)
       return false;
+    if (!is_base[i] && as_base[i].empty() && policy->apply_diffs)
+      note_diffs_not_applied(lists[i], &source, notes);
     sources->push_back(std::move(source));
   }
   return true;
