@@ -157,15 +157,10 @@ bool can_write_beside(const char* path, std::string* error) {
   const std::string target = written_path(path);
   const std::string dir = directory_of(target);
   struct stat st {};
-  int error_number = 0;
-  if (::stat(dir.c_str(), &st) != 0)
-    error_number = errno;
-  else if (!S_ISDIR(st.st_mode))
-    error_number = ENOTDIR;
-  else if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    error_number = errno;
-  if (error_number == 0)
+  const bool looked = ::stat(dir.c_str(), &st) == 0;
+  if (looked && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0)
     return true;
+  const int error_number = looked && !S_ISDIR(st.st_mode) ? ENOTDIR : errno;
   *error = failure("cannot create a temporary file for ", target.c_str(), error_number);
   return false;
 }

@@ -129,7 +129,7 @@ namespace {
 // filled in, "." and ".." taken out, "/" made "\\", and a trailing dot or
 // blank of the last name dropped, as CreateFile drops it.
 std::wstring full_path(const char* path) {
-  const std::wstring wide = widened(path);
+  std::wstring wide = widened(path);
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0)
     return wide;
@@ -181,10 +181,10 @@ bool can_write_beside(const char* path, std::string* error) {
     return true;
   const DWORD code = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
   // A missing directory is ENOENT, as CreateFile on a name in it says.
-  *error = code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND
-               ? std::string("cannot create a temporary file for ") + path + ": " +
-                     std::strerror(ENOENT)
-               : failure("cannot create a temporary file for ", path, code);
+  *error =
+      code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND
+          ? std::string("cannot create a temporary file for ") + path + ": " + std::strerror(ENOENT)
+          : failure("cannot create a temporary file for ", path, code);
   return false;
 }
 

@@ -342,8 +342,8 @@ void group_lists(const std::vector<const char*>& lists, const std::vector<bool>&
     // alone it is that file.
     bool with_index = false;
     for (std::size_t j = 0; j < n; ++j)
-      with_index = with_index || (!is_base[j] && same_list(index_list_of(lists[j]),
-                                                           edition_list_of(lists[i])));
+      with_index = with_index ||
+                   (!is_base[j] && same_list(index_list_of(lists[j]), edition_list_of(lists[i])));
     if (group.size() < 2 && !with_index)
       continue;
     const std::string_view first = lists[i];

@@ -62,17 +62,17 @@ std::string day_extension(int day_number);
 // One file found beside a base name.
 struct edition_file {
   std::string path;
-  std::string ext;          // "123", "Z23"
-  std::string first;        // its first line, up to a Ctrl-Z
-  edition_header header;    // what its first line says
-  edition_header result;    // for a nodediff: what the first line of its result says
-  loaded_list list;         // its text, while it is kept (find_edition_files)
-  bool unreadable = false;  // packed in a way mknlx does not read
-  std::string error;        // why it is unreadable
+  std::string ext;           // "123", "Z23"
+  std::string first;         // its first line, up to a Ctrl-Z
+  edition_header header;     // what its first line says
+  edition_header result;     // for a nodediff: what the first line of its result says
+  loaded_list list;          // its text, while it is kept (find_edition_files)
+  bool unreadable = false;   // packed in a way mknlx does not read
+  std::string error;         // why it is unreadable
   std::string result_first;  // for a nodediff: its result's first line, as far as it tells
   bool cr_alone = false;     // its lines end in CR alone: its first line cannot be read
-  bool used = false;        // a diff already applied
-  long long modified = 0;   // its modification time, for comparing
+  bool used = false;         // a diff already applied
+  long long modified = 0;    // its modification time, for comparing
 };
 
 // Which texts find_edition_files keeps in memory: packed files are

@@ -116,8 +116,9 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   EXPECT_EQ(notes, std::vector<std::string>{dir + "/NODELIST.Z02 and " + dir +
                                             "/nodelist.002 are both editions of January 2, "
                                             "2026, but their first lines differ; " +
-                                            dir + "/NODELIST.Z02 is taken: remove the one that "
-                                                  "is wrong"});
+                                            dir +
+                                            "/NODELIST.Z02 is taken: remove the one that "
+                                            "is wrong"});
   EXPECT_TRUE(warned);
   // The same edition twice (packed and unpacked, say) is no conflict.
   write_file(dir + "/NODELIST.Z02", edition_text(DAY_002, "Zone,2\r\n"));

@@ -1146,7 +1146,7 @@ struct gateway_case {
   long long file_size_limit = -1;
 };
 
-std::string cr_only(std::string text) {
+std::string cr_only(const std::string& text) {
   std::string out;
   for (char c : text)
     if (c != '\n')
@@ -1177,13 +1177,24 @@ const gateway_case GATEWAY_CASES[] = {
      false},
     // Below the new edition's size, above the message's: the harness keeps
     // standard error in a file too.
-    {"a file size limit", [](const fs::path&) {}, {}, 1,
-     {"mknlx: cannot write NODELIST.016: File too large (no index written)\n"}, false, 100},
-    {"-o in a missing directory", [](const fs::path&) {}, {"-o", "nodir/x.nlx"}, 1,
+    {"a file size limit",
+     [](const fs::path&) {},
+     {},
+     1,
+     {"mknlx: cannot write NODELIST.016: File too large (no index written)\n"},
+     false,
+     100},
+    {"-o in a missing directory",
+     [](const fs::path&) {},
+     {"-o", "nodir/x.nlx"},
+     1,
      {"mknlx: cannot create a temporary file for nodir/x.nlx: No such file or directory (no "
       "index written)\n"},
      false},
-    {"-o below a file", [](const fs::path&) {}, {"-o", "NODELIST.009/x.nlx"}, 1,
+    {"-o below a file",
+     [](const fs::path&) {},
+     {"-o", "NODELIST.009/x.nlx"},
+     1,
      {"mknlx: cannot create a temporary file for NODELIST.009/x.nlx: Not a directory (no index "
       "written)\n"},
      false},
@@ -1199,7 +1210,9 @@ const gateway_case GATEWAY_CASES[] = {
      1,
      {"mknlx: NODEDIFF.016" + CR_ALONE},
      false},
-    {"an empty diff", [](const fs::path& work) { write_file(work / "NODEDIFF.023", ""); }, {"-q"},
+    {"an empty diff",
+     [](const fs::path& work) { write_file(work / "NODEDIFF.023", ""); },
+     {"-q"},
      2,
      {"mknlx: NODEDIFF.023: no publication date in its first line; not taken as a nodediff\n",
       "mknlx: wrote NODELIST.NLX from NODELIST.016 of January 16, 2026"},
@@ -1212,7 +1225,8 @@ const gateway_case GATEWAY_CASES[] = {
      2,
      {"mknlx: NODEDIFF.016: no publication date in its first line; not taken as a nodediff\n"},
      false},
-    {"an empty edition", [](const fs::path& work) { write_file(work / "NODELIST.023", ""); },
+    {"an empty edition",
+     [](const fs::path& work) { write_file(work / "NODELIST.023", ""); },
      {"-q"},
      2,
      {"mknlx: NODELIST.023: no publication date in its first line; not taken as an edition\n"},
@@ -1230,7 +1244,9 @@ const gateway_case GATEWAY_CASES[] = {
      {},
      true},
     {"NODELIST.* with the index",
-     [](const fs::path& work) { write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1})); },
+     [](const fs::path& work) {
+       write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1}));
+     },
      {"NODELIST.009", "NODELIST.NLX"},
      0,
      {"mknlx: NODELIST.NLX: an index, not an edition of the list beside it; left out\n"
@@ -1321,14 +1337,16 @@ TEST(MknlxGateway, NothingIsLostAndNoFaultGoesUnsaid) {
       EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\nin: " << r.err;
       at = found == std::string::npos ? at : found + part.size();
     }
-    if (c.said.empty())
+    if (c.said.empty()) {
       EXPECT_EQ(r.err, "") << c.what;
-    if (c.made_016)
+    }
+    if (c.made_016) {
       EXPECT_EQ(read_file(work / "NODELIST.016"), EDITION_016) << c.what;
-    else if (had_016)
+    } else if (had_016) {
       EXPECT_EQ(read_file(work / "NODELIST.016"), before_016) << c.what;
-    else
+    } else {
       EXPECT_FALSE(fs::exists(fs::symlink_status(work / "NODELIST.016"))) << c.what;
+    }
     EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009) << c.what;
     for (const std::string& name : dir_entries(work))
       EXPECT_NE(name[0], '.') << c.what << ": " << name;  // no temporary file left

@@ -68,11 +68,11 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
   for (const clash_case& c : clashes)
     EXPECT_EQ(check_not_an_input(c.output, &source, &error), c.ok) << c.output;
 
-  // A new edition's name as the host compares names: on Windows
-  // nodelist.002 is NODELIST.002, and so are "NODELIST.002." and
-  // "NODELIST.002 " (Win32 drops a trailing dot or blank); on POSIX each
-  // is another file.  On POSIX a link is compared where it leads, even
-  // when it dangles: writing through it would write the new edition.
+    // A new edition's name as the host compares names: on Windows
+    // nodelist.002 is NODELIST.002, and so are "NODELIST.002." and
+    // "NODELIST.002 " (Win32 drops a trailing dot or blank); on POSIX each
+    // is another file.  On POSIX a link is compared where it leads, even
+    // when it dangles: writing through it would write the new edition.
 #ifdef _WIN32
   constexpr bool WIN32_NAMES = true;
 #else
@@ -158,8 +158,7 @@ TEST(WriteOutputs, ANewEditionNeverReplacesAnotherFile) {
     std::string error;
   };
   const taken_case cases[] = {
-      {"a file that is no edition",
-       [] { write_file("NODELIST.002", ";A list\r\nZone,2\r\n\x1A"); },
+      {"a file that is no edition", [] { write_file("NODELIST.002", ";A list\r\nZone,2\r\n\x1A"); },
        "NODELIST.002 exists and holds a file that is not an edition (its first line is not "
        "dated); the edition made from NODELIST.002 and NODEDIFF.002 would replace it, so both are "
        "kept and nothing is written: remove or rename it to have the new edition written"},

@@ -181,8 +181,8 @@ void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_he
       needed = "an edition of " + publication_date(&d.header) + ", and the newest on hand, " +
                newest + ", is of that date but its first line differs (the edition was reissued)";
     else
-      needed = "the edition of " + publication_date(&d.header) + ", and the newest on hand is " +
-               newest;
+      needed =
+          "the edition of " + publication_date(&d.header) + ", and the newest on hand is " + newest;
     notes->push_back(d.path + ": fits no edition on hand: it applies to " + needed +
                      "; the index is compiled from that one: fetch the nodediffs in between or "
                      "a newer full nodelist");
@@ -355,8 +355,8 @@ void note_diffs_not_applied(const char* list, list_source* source,
       continue;  // applied before
     notes->push_back(d.path + ": fits " + source->name +
                      ", which is named as a file and compiled as it is, so the nodediff is not "
-                     "applied: give the base name " + base.dir + base.stem +
-                     " (or no LIST) to bring the edition up to date");
+                     "applied: give the base name " +
+                     base.dir + base.stem + " (or no LIST) to bring the edition up to date");
     source->warned = true;
   }
 }
@@ -433,9 +433,10 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
     if (left_out[i])
       continue;
     list_source source;
-    const bool loaded = !as_base[i].empty() ? load_base(policy, as_base[i].c_str(), &source, notes, error)
-                        : is_base[i]        ? load_base(policy, lists[i], &source, notes, error)
-                                            : load_file(policy, lists[i], &source, notes, error);
+    const bool loaded = !as_base[i].empty()
+                            ? load_base(policy, as_base[i].c_str(), &source, notes, error)
+                        : is_base[i] ? load_base(policy, lists[i], &source, notes, error)
+                                     : load_file(policy, lists[i], &source, notes, error);
     if (!loaded)
       return false;
     if (!is_base[i] && as_base[i].empty() && policy->apply_diffs)
