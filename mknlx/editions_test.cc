@@ -121,6 +121,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
                                             "is wrong"});
   EXPECT_TRUE(warned);
   // The same edition twice (packed and unpacked, say) is no conflict.
+  newest = edition_file();  // Windows replaces no file that is mapped
   write_file(dir + "/NODELIST.Z02", edition_text(DAY_002, "Zone,2\r\n"));
   notes.clear();
   warned = false;
