@@ -7,8 +7,8 @@
 # it then runs the unpacked examples\weekly.bat under Wine on a nodelist
 # folder holding a real zipped edition and nodediff (mknlx/testdata), as
 # Task Scheduler would, and checks the new edition, the index and the log;
-# then once more with a nodediff that fits no edition (status 2 and its
-# line in the log).
+# then with a nodediff that fits no edition (status 2 and its line in the
+# log), and with one that stops the run (status 1).
 # cpack installs from the build tree and builds nothing itself, so the
 # programs must have been built before.
 #
@@ -122,3 +122,14 @@ grep -q '^mknlx: NODEDIFF.285: fits no edition on hand: ' "$scratch/stalled.log"
   [ "$(tail -n 1 "$scratch/stalled.log")" = "mknlx: status 2, the index was written: see above" ] ||
   { cat "$nodelists/mknlx.log" >&2; fail "weekly.bat: mknlx.log does not end with the stalled chain and status 2"; }
 echo "check-zip.sh: examples\\weekly.bat said the stalled chain and status 2 under Wine"
+
+# A nodediff whose lines end in CR alone stops the run: status 1, and the
+# log's last line says that no index was written.
+tr '\n' '\r' <"$nodelists/NODEDIFF.285" >"$nodelists/NODEDIFF.Z85" && rm "$nodelists/NODEDIFF.285"
+status=0
+(cd "$scratch" && "$WINE_RUN" cmd.exe /c "$(windows_path "$unpacked/examples/weekly.bat")" \
+   "$(windows_path "$nodelists")") >"$scratch/weekly.out" 2>&1 || status=$?
+[ "$status" -eq 1 ] &&
+  [ "$(tr -d '\r' <"$nodelists/mknlx.log" | tail -n 1)" = "mknlx failed: status 1, no index written" ] ||
+  { cat "$scratch/weekly.out" "$nodelists/mknlx.log" >&2; fail "weekly.bat on a failed run: status $status, or no status line"; }
+echo "check-zip.sh: examples\\weekly.bat said status 1 under Wine"
