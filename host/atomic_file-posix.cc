@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -103,37 +104,74 @@ bool modification_time(const char* path, long long* time) {
   return true;
 }
 
+std::string written_path(const char* path) {
+  // A loop of links is cut off where the host gives up on one (ELOOP).
+  constexpr int MOST_LINKS = 40;
+  std::string current = path;
+  for (int hop = 0; hop < MOST_LINKS; ++hop) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      return current;
+    char* resolved = ::realpath(current.c_str(), nullptr);
+    if (resolved != nullptr) {
+      std::string result = resolved;
+      std::free(resolved);
+      return result;
+    }
+    // A dangling link: the name it holds, from the link's directory.
+    char link[4096];
+    const ssize_t length = ::readlink(current.c_str(), link, sizeof link - 1);
+    if (length <= 0)
+      return current;
+    const std::string_view name(link, static_cast<std::size_t>(length));
+    const std::string_view here = current;
+    current = name.front() == '/'
+                  ? std::string(name)
+                  : std::string(here.substr(0, path_directory_length(here))) + std::string(name);
+  }
+  return current;
+}
+
 namespace {
 
-// The file that path names once its symbolic links are followed: path
-// itself when it is no link; for a link whose file does not exist yet, the
-// name the link holds, taken from the link's directory.
-std::string final_path(const char* path) {
-  struct stat st {};
-  if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
-    return path;
-  char* resolved = ::realpath(path, nullptr);
-  if (resolved != nullptr) {
-    std::string result = resolved;
-    std::free(resolved);
-    return result;
-  }
-  char link[4096];
-  const ssize_t length = ::readlink(path, link, sizeof link - 1);
-  if (length <= 0)
-    return path;
-  const std::string_view name(link, static_cast<std::size_t>(length));
-  if (name.front() == '/')
-    return std::string(name);
-  const std::string_view p = path;
-  return std::string(p.substr(0, path_directory_length(p))) + std::string(name);
+// The directory part of a path, "." for a bare name.
+std::string directory_of(std::string_view path) {
+  const std::size_t cut = path_directory_length(path);
+  return cut == 0 ? std::string(".") : std::string(path.substr(0, cut));
 }
 
 }  // namespace
 
+bool same_destination(const char* a, const char* b) {
+  const std::string final_a = written_path(a);
+  const std::string final_b = written_path(b);
+  if (same_file(final_a.c_str(), final_b.c_str()))
+    return true;
+  const std::string_view name_a = std::string_view(final_a).substr(path_directory_length(final_a));
+  const std::string_view name_b = std::string_view(final_b).substr(path_directory_length(final_b));
+  return name_a == name_b &&
+         same_file(directory_of(final_a).c_str(), directory_of(final_b).c_str());
+}
+
+bool can_write_beside(const char* path, std::string* error) {
+  const std::string target = written_path(path);
+  const std::string dir = directory_of(target);
+  struct stat st {};
+  const bool looked = ::stat(dir.c_str(), &st) == 0;
+  if (looked && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK | X_OK) == 0)
+    return true;
+  const int error_number = looked && !S_ISDIR(st.st_mode) ? ENOTDIR : errno;
+  *error = failure("cannot create a temporary file for ", target.c_str(), error_number);
+  return false;
+}
+
+void file_size_limit_fails_writes() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool write_file_atomically(const char* given_path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error) {
-  const std::string final_name = final_path(given_path);
+  const std::string final_name = written_path(given_path);
   const char* path = final_name.c_str();
   const std::string_view target = path;
   const std::string dir(target.substr(0, path_directory_length(target)));

@@ -119,6 +119,77 @@ bool modification_time(const char* path, long long* time) {
   return true;
 }
 
+std::string written_path(const char* path) {
+  return path;
+}
+
+namespace {
+
+// The full path Win32 makes of a path: the current directory or drive
+// filled in, "." and ".." taken out, "/" made "\\", and a trailing dot or
+// blank of the last name dropped, as CreateFile drops it.
+std::wstring full_path(const char* path) {
+  std::wstring wide = widened(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0)
+    return wide;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length)
+    return wide;
+  full.resize(written);
+  return full;
+}
+
+bool equal_without_case(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Where a full path's directory part ends, its last "\\" included.
+std::size_t directory_length(std::wstring_view full) {
+  const std::size_t last = full.find_last_of(L"\\/");
+  return last == std::wstring_view::npos ? 0 : last + 1;
+}
+
+}  // namespace
+
+bool same_destination(const char* a, const char* b) {
+  if (same_file(a, b))
+    return true;
+  const std::wstring full_a = full_path(a);
+  const std::wstring full_b = full_path(b);
+  if (equal_without_case(full_a, full_b))
+    return true;
+  const std::size_t cut_a = directory_length(full_a);
+  const std::size_t cut_b = directory_length(full_b);
+  if (!equal_without_case(std::wstring_view(full_a).substr(cut_a),
+                          std::wstring_view(full_b).substr(cut_b)))
+    return false;
+  // The same name in one directory reached two ways (a junction, say).
+  return same_file(utf8_of(std::wstring_view(full_a).substr(0, cut_a)).c_str(),
+                   utf8_of(std::wstring_view(full_b).substr(0, cut_b)).c_str());
+}
+
+bool can_write_beside(const char* path, std::string* error) {
+  const std::string_view target = path;
+  std::string dir(target.substr(0, path_directory_length(target)));
+  if (dir.empty())
+    dir = ".";
+  const DWORD attributes = GetFileAttributesW(widened(dir).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return true;
+  const DWORD code = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
+  // A missing directory is ENOENT, as CreateFile on a name in it says.
+  *error =
+      code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND
+          ? std::string("cannot create a temporary file for ") + path + ": " + std::strerror(ENOENT)
+          : failure("cannot create a temporary file for ", path, code);
+  return false;
+}
+
+void file_size_limit_fails_writes() {}
+
 bool write_file_atomically(const char* path, const std::vector<std::string_view>& pieces,
                            durability how, std::string* error) {
   const std::string_view target = path;

@@ -25,6 +25,32 @@ bool is_symbolic_link(const char* path);
 // True when both paths exist and name the same file (also through links).
 bool same_file(const char* a, const char* b);
 
+// The file that a write to path replaces.  On POSIX: path itself, or, when
+// path is a symbolic link, the file its links lead to, followed to the end
+// even where the last link dangles (then the name that link holds, taken
+// from its directory).  On Windows: path as given (a link is replaced).
+std::string written_path(const char* path);
+
+// True when writing to path a and writing to path b would write one file:
+// the same existing file, or the same name in the same directory once
+// written_path is taken of each, names compared as the host compares them
+// (POSIX: byte for byte; Windows: as Win32 makes them full paths, which
+// drops a trailing dot or blank, and without regard to case).
+bool same_destination(const char* a, const char* b);
+
+// True when the temporary file of a write to path can be made: the
+// directory of written_path(path) exists, is a directory and (POSIX) may be
+// written by this program.  False, with *error set as write_file_atomically
+// would set it ("cannot create a temporary file for PATH: reason"), when
+// it is not; a check before anything is written.
+bool can_write_beside(const char* path, std::string* error);
+
+// A write past the file size limit (ulimit -f) fails as any other write
+// does (EFBIG), with a message and the temporary file removed, instead of
+// ending the program with SIGXFSZ.  For the whole program: call it once
+// before the first write.  Nothing to do on Windows.
+void file_size_limit_fails_writes();
+
 // The time the file at path was last modified, in seconds from a point
 // that only the host knows (for comparing files); false when it cannot be
 // looked at.

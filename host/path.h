@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/ascii.h"
-
 // The characters that end a path's directory part.
 #ifdef _WIN32
 constexpr std::string_view PATH_CHARACTERS = "/\\:";
@@ -22,17 +20,6 @@ constexpr std::string_view PATH_CHARACTERS = "/";
 constexpr std::size_t path_directory_length(std::string_view path) {
   const std::size_t last = path.find_last_of(PATH_CHARACTERS);
   return last == std::string_view::npos ? 0 : last + 1;
-}
-
-// True when two names in one directory name the same file as the host
-// compares names: byte for byte on POSIX, without regard to (ASCII) case
-// on Windows.
-constexpr bool same_name(std::string_view a, std::string_view b) {
-#ifdef _WIN32
-  return equal_ignoring_case(a, b);
-#else
-  return a == b;
-#endif
 }
 
 // True when name is a bare name: no directory part, so in the current

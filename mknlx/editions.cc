@@ -10,6 +10,7 @@
 #include "host/text.h"
 #include "mknlx/archive.h"
 #include "mknlx/nodediff.h"
+#include "mknlx/nodelist.h"
 
 load_result load_list_file(const std::string& path, loaded_list* list, std::string* error) {
   list->file->limit = MAX_LIST_BYTES;
@@ -105,11 +106,18 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
     }
     if (f.unreadable) {
       unload_list(&f.list);
+    } else if (lines_end_in_cr_alone({f.list.text()})) {
+      // One line to the end of the file: no first line to read a date
+      // from.  An edition or a diff when what comes before its first CR is
+      // a dated first line; other bytes (binary data) are no edition.
+      const std::string_view text = f.list.text();
+      f.cr_alone = read_edition_header(text.substr(0, text.find('\r'))).dated;
     } else {
       const std::string_view text = f.list.text();
       f.first = first_line(before_ctrl_z(text));
       f.header = read_edition_header(f.first);
-      f.result = read_edition_header(nodediff_result_first_line(text));
+      f.result_first = nodediff_result_first_line(text);
+      f.result = read_edition_header(f.result_first);
     }
     if (keep == keep_texts::none) {
       unload_list(&f.list);
@@ -160,29 +168,57 @@ bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::stri
   return true;
 }
 
-edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes) {
+std::string cr_alone_message(std::string_view name) {
+  return std::string(name) +
+         ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert the file, "
+         "with mac2unix of the Debian package dos2unix, say)";
+}
+
+namespace {
+
+bool same_date(const edition_header* a, const edition_header* b) {
+  return !published_after(a, b) && !published_after(b, a);
+}
+
+}  // namespace
+
+edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes,
+                             bool* warned) {
   edition_file* newest = nullptr;
   for (edition_file& f : *files) {
     if (f.unreadable)
       continue;
     if (!f.header.dated) {
-      notes->push_back(f.path + ": no publication date in its first line; not taken as an edition");
+      notes->push_back((f.cr_alone ? cr_alone_message(f.path)
+                                   : f.path + ": no publication date in its first line") +
+                       "; not taken as an edition");
+      *warned = true;
       continue;
     }
     if (newest == nullptr || published_after(&f.header, &newest->header))
       newest = &f;
   }
+  // Two editions of one date that differ: one was made by hand, or
+  // reissued; which one is right is for the operator to say.
+  for (const edition_file& f : *files)
+    if (newest != nullptr && &f != newest && !f.unreadable && f.header.dated &&
+        same_date(&f.header, &newest->header) && f.first != newest->first) {
+      notes->push_back(newest->path + " and " + f.path + " are both editions of " +
+                       publication_date(&f.header) + ", but their first lines differ; " +
+                       newest->path + " is taken: remove the one that is wrong");
+      *warned = true;
+    }
   return newest;
 }
 
 bool find_newest_edition(std::string_view base_path, edition_file* newest,
-                         std::vector<std::string>* notes, std::string* error) {
+                         std::vector<std::string>* notes, bool* warned, std::string* error) {
   const base_name base = split_base(base_path);
   std::vector<edition_file> editions;
   if (!find_edition_files(base, keep_texts::newest, &editions, error) ||
       !unreadable_files_unpacked(editions, error))
     return false;
-  edition_file* found = newest_edition(&editions, notes);
+  edition_file* found = newest_edition(&editions, notes, warned);
   if (found == nullptr) {
     *error = std::string(base_path) + ": no such file, and no edition " + base.stem + ".nnn or " +
              base.stem + ".Znn with a dated first line beside it";
@@ -252,10 +288,12 @@ bool editions_of_one_list(std::string_view a, std::string_view b) {
   return same_list(edition_list_of(a), edition_list_of(b));
 }
 
-bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
-                 std::vector<bool>* left_out, std::vector<std::string>* notes, std::string* error) {
+void group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
+                 std::vector<bool>* left_out, std::vector<std::string>* as_base,
+                 std::vector<std::string>* notes) {
   const std::size_t n = lists.size();
   left_out->assign(n, false);
+  as_base->assign(n, std::string());
   const auto note = [&](std::size_t i, const std::string& why) {
     (*left_out)[i] = true;
     notes->push_back(std::string(lists[i]) + ": " + why);
@@ -288,7 +326,7 @@ bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>&
           same_list(list_of(lists[j], is_base[j]), index_list_of(lists[i])))
         note(i, std::string("an index, not an edition of the list beside it; left out"));
   }
-  // Editions of one list named one by one: the newest.
+  // Editions of one list named together: its base name.
   std::vector<bool> seen(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     if (seen[i] || (*left_out)[i] || is_base[i] || edition_list_of(lists[i]).empty())
@@ -299,29 +337,28 @@ bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>&
         group.push_back(j);
         seen[j] = true;
       }
-    if (group.size() < 2)
+    // One edition stands for its base name only beside the list's index
+    // (NODELIST.* in a gateway directory takes NODELIST.NLX too); named
+    // alone it is that file.
+    bool with_index = false;
+    for (std::size_t j = 0; j < n; ++j)
+      with_index = with_index ||
+                   (!is_base[j] && same_list(index_list_of(lists[j]), edition_list_of(lists[i])));
+    if (group.size() < 2 && !with_index)
       continue;
-    std::size_t newest = n;
-    edition_header newest_header;
-    for (std::size_t j : group) {
-      loaded_list loaded;
-      if (load_list_file(lists[j], &loaded, error) != load_result::ok)
-        return false;
-      const edition_header h = read_edition_header(first_line(loaded.text()));
-      if (h.dated && (newest == n || published_after(&h, &newest_header))) {
-        newest = j;
-        newest_header = h;
-      }
-    }
-    if (newest == n) {
-      *error = std::string("cannot tell which of ") + lists[group[0]] + " and " + lists[group[1]] +
-               " is the newer edition: their first lines give no publication date";
-      return false;
-    }
+    const std::string_view first = lists[i];
+    const std::string base(first.substr(0, first.size() - 4));  // without ".nnn"
+    (*as_base)[i] = base;
     for (std::size_t j : group)
-      if (j != newest)
-        note(j, std::string("an older edition of the list in ") + lists[newest] +
-                    "; left out (two editions of one list are never merged)");
+      if (j != i)
+        (*left_out)[j] = true;
+    const std::size_t others = group.size() - 1;
+    notes->push_back(std::string(first) +
+                     (others == 0 ? std::string(" (named with the index of its list)")
+                                  : " and " + std::to_string(others) +
+                                        (others == 1 ? " other edition" : " other editions") +
+                                        " of its list") +
+                     ": taken as the base name " + base +
+                     " (its newest edition, brought up to date with the nodediffs beside it)");
   }
-  return true;
 }

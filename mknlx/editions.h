@@ -62,15 +62,17 @@ std::string day_extension(int day_number);
 // One file found beside a base name.
 struct edition_file {
   std::string path;
-  std::string ext;          // "123", "Z23"
-  std::string first;        // its first line, up to a Ctrl-Z
-  edition_header header;    // what its first line says
-  edition_header result;    // for a nodediff: what the first line of its result says
-  loaded_list list;         // its text, while it is kept (find_edition_files)
-  bool unreadable = false;  // packed in a way mknlx does not read
-  std::string error;        // why it is unreadable
-  bool used = false;        // a diff already applied
-  long long modified = 0;   // its modification time, for comparing
+  std::string ext;           // "123", "Z23"
+  std::string first;         // its first line, up to a Ctrl-Z
+  edition_header header;     // what its first line says
+  edition_header result;     // for a nodediff: what the first line of its result says
+  loaded_list list;          // its text, while it is kept (find_edition_files)
+  bool unreadable = false;   // packed in a way mknlx does not read
+  std::string error;         // why it is unreadable
+  std::string result_first;  // for a nodediff: its result's first line, as far as it tells
+  bool cr_alone = false;     // its lines end in CR alone: its first line cannot be read
+  bool used = false;         // a diff already applied
+  long long modified = 0;    // its modification time, for comparing
 };
 
 // Which texts find_edition_files keeps in memory: packed files are
@@ -97,15 +99,24 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
 // *error naming the packed file, when it is not.
 bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::string* error);
 
-// The newest dated edition among files; nullptr when there is none.
-// Files without a date are named in *notes: they are not editions.
-edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes);
+// The message for a file whose lines end in CR alone, which mknlx does not
+// read as lines: "NAME: lines end in CR alone; ..." and how to convert it.
+std::string cr_alone_message(std::string_view name);
+
+// The newest dated edition among files; nullptr when there is none.  Each
+// file without a date (empty, binary, lines that end in CR alone) is named
+// in a note: it is no edition, and someone has to look at it, so *warned
+// is set.  So it is, with a note that names both, for two editions of the
+// newest date whose first lines differ (the first in name order is taken).
+edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes,
+                             bool* warned);
 
 // The newest edition beside a base name, loaded, in *newest (its text is
 // newest->list.text()).  False, with *error set, when there is none or the
-// editions cannot be read; notes name files passed over.
+// editions cannot be read; notes name files passed over (*warned set as
+// newest_edition sets it).
 bool find_newest_edition(std::string_view base, edition_file* newest,
-                         std::vector<std::string>* notes, std::string* error);
+                         std::vector<std::string>* notes, bool* warned, std::string* error);
 
 // The list that a file name is an edition of: "dir/NODELIST" for
 // "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.
@@ -117,16 +128,20 @@ std::string edition_list_of(std::string_view path);
 bool editions_of_one_list(std::string_view a, std::string_view b);
 
 // The LISTs of a command line, grouped: two editions of one list are
-// never merged.  Of the files that are editions of one list (NODELIST.365
-// and NODELIST.002, as NODELIST.* gives them) only the newest is
-// compiled; a base name named with editions of its list gives its newest
-// edition, and the editions named are left out; a list named twice is
-// compiled once; an index (STEM.NLX) named with editions of the list STEM
-// (NODELIST.* takes NODELIST.NLX too) is left out.  is_base[i] tells
-// whether lists[i] is a base name.  Marks the lists left out in *left_out
-// and says why in *notes.  False, with *error set, when a file of a group
-// cannot be loaded or no member of a group is dated.
-bool group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
-                 std::vector<bool>* left_out, std::vector<std::string>* notes, std::string* error);
+// never merged.  Files that are editions of one list named together
+// (NODELIST.365 and NODELIST.002, as NODELIST.* gives them) stand for the
+// list's base name: *as_base gets that base name ("NODELIST", spelt as
+// the first of them spells it) at the first of them, and the others are
+// left out, so the run is the one the base name gives (the newest edition
+// beside it, brought up to date with the nodediffs beside it).  A base
+// name named with editions of its list gives its newest edition, and the
+// editions named are left out; a list named twice is compiled once; an
+// index (STEM.NLX) named with editions of the list STEM (NODELIST.* takes
+// NODELIST.NLX too) is left out.  is_base[i] tells whether lists[i] is a
+// base name.  Marks the lists left out in *left_out and says why in
+// *notes; (*as_base)[i] is "" where lists[i] stands for itself.
+void group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
+                 std::vector<bool>* left_out, std::vector<std::string>* as_base,
+                 std::vector<std::string>* notes);
 
 #endif

@@ -141,9 +141,10 @@ TEST(MknlxOnWindows, RefusesDevicesAndDamagedArchivesAndKeepsTheOldIndex) {
   EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
 }
 
-// Windows compares names without regard to case: -o nodelist.009 names
-// the new edition NODELIST.009 that the run writes, and is refused before
-// anything is written.
+// Windows compares names without regard to case, and Win32 drops a
+// trailing dot or blank of a name: -o nodelist.009, "NODELIST.009." and
+// "nodelist.009 " all name the new edition NODELIST.009 that the run
+// writes, and are refused before anything is written.
 TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
   const std::string day_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
   const std::string day_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
@@ -152,7 +153,8 @@ TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
   const std::string diff_009 = edition_002.substr(0, edition_002.find('\n') + 1) + "D1\r\nA1\r\n" +
                                edition_009.substr(0, edition_009.find('\n') + 1) +
                                "C2\r\nA1\r\n,2\r\n";
-  for (const char* output : {"nodelist.009", "NodeList.009", ".\\nodelist.009"}) {
+  for (const char* output : {"nodelist.009", "NodeList.009", ".\\nodelist.009", "NODELIST.009.",
+                             "nodelist.009 ", "NODELIST.009. ."}) {
     temp_dir dir;
     write_file(dir.file("NODELIST.002"), edition_002);
     write_file(dir.file("NODEDIFF.009"), diff_009);

@@ -238,6 +238,9 @@ void print_summary(const char* path, const std::deque<list_source>& sources,
 }
 
 int compile_lists(const options* opts) {
+  // A file size limit (ulimit -f) fails a write with a message, as a full
+  // disk does, and the temporary file is removed.
+  file_size_limit_fails_writes();
   const char* output = opts->output != nullptr ? opts->output : DEFAULT_INDEX;
   path_kind output_kind = path_kind::absent;
   std::string error;
@@ -260,10 +263,6 @@ int compile_lists(const options* opts) {
     warned = warned || source.warned;
     if (!check_not_an_input(output, &source, &error))
       return fail(error);
-    if (lines_end_in_cr_alone(source.text))
-      return fail(source.name +
-                  ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert "
-                  "the file, with mac2unix of the Debian package dos2unix, say)");
     const unsigned long zones_before = index.zones;
     const std::size_t reported = index.skipped.size();
     compile_nodelist(source.name, source.text, &index);

@@ -406,14 +406,15 @@ TEST(MknlxEditions, TheNewestEditionByItsFirstLineAloneIsCompiled) {
       "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);  // node 2 is gone
 
-  // The same files named one by one: never merged.
+  // The same files named together (NODELIST.*): never merged, they stand
+  // for their base name.
   fs::remove(work / "NODELIST.NLX");
   const run_result named = run_mknlx(work, {"NODELIST.360", "nodelist.z02"});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(
       named.err,
-      "mknlx: NODELIST.360: an older edition of the list in nodelist.z02; left out (two "
-      "editions of one list are never merged)\n"
+      "mknlx: NODELIST.360 and 1 other edition of its list: taken as the base name NODELIST (its "
+      "newest edition, brought up to date with the nodediffs beside it)\n"
       "mknlx: wrote NODELIST.NLX from nodelist.z02 of January 2, 2026: 4 nodes listed (1 zone, 1 "
       "net, 2 nodes), 0 lines skipped\n");
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002);
@@ -437,8 +438,9 @@ TEST(MknlxEditions, BaseNameInAnotherDirectoryAndWithoutEditions) {
   write_file(work / "lists/NODELIST.100", "Zone,1\n,1\n");
   // A FIFO of an edition's name is passed over, never waited on.
   ASSERT_EQ(::mkfifo((work / "lists/NODELIST.003").c_str(), 0600), 0);
-  const run_result r = run_mknlx(work, {"-o", "lists/x.nlx", "lists/NODELIST"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  // Someone has to look at it: status 2, and --quiet says it too.
+  const run_result r = run_mknlx(work, {"-q", "-o", "lists/x.nlx", "lists/NODELIST"});
+  EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_EQ(
       r.err,
       "mknlx: lists/NODELIST.100: no publication date in its first line; not taken as an "
@@ -491,9 +493,10 @@ TEST(MknlxDiffs, DiffsFromAnotherBase) {
   const run_result r = run_mknlx(work, {"--diff", "in/FIDODIFF", "NODELIST"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);
-  // A --diff base with no diff at all beside it: a note, likely a typo.
-  const run_result none = run_mknlx(work, {"--diff", "in/NOSUCH", "NODELIST"});
-  EXPECT_EQ(none.status, 0) << none.err;
+  // A --diff base with no diff at all beside it: a note, likely a typo,
+  // and status 2, so that a cron run with --quiet says it too.
+  const run_result none = run_mknlx(work, {"-q", "--diff", "in/NOSUCH", "NODELIST"});
+  EXPECT_EQ(none.status, 2) << none.err;
   EXPECT_TRUE(none.err.starts_with(
       "mknlx: --diff in/NOSUCH: no nodediff in/NOSUCH.nnn or .Znn found; none applied\n"))
       << none.err;
@@ -852,12 +855,14 @@ TEST(MknlxDiffs, ADiffNeverMakesAnOlderEditionNorReplacesOne) {
   const refused_case cases[] = {
       {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(EDITION_002) + "C4\r\nD2\r\n",
        "mknlx: NODEDIFF.016: the edition it makes, of January 2, 2026, is older than the edition "
-       "it applies to, NODELIST.009 of January 9, 2026; refused (no index written)\n"},
+       "it applies to, NODELIST.009 of January 9, 2026; refused: remove NODEDIFF.016 (no index "
+       "written)\n"},
       {first_line_of(EDITION_009) + "D1\r\nA1\r\n" + first_line_of(reissued) +
            "C6\r\nA1\r\nZone,2\r\n",
-       "mknlx: NODELIST.009 exists and holds another edition; the edition made from NODELIST.009 "
-       "and NODEDIFF.016 would replace it, so both are kept and nothing is written (no index "
-       "written)\n"},
+       "mknlx: NODELIST.009 holds the edition that the new one is made from, of January 9, 2026, "
+       "and the new one carries its day number; the edition made from NODELIST.009 and "
+       "NODEDIFF.016 would replace it, so both are kept and nothing is written: fetch the new "
+       "edition as a full nodelist (no index written)\n"},
   };
   for (const refused_case& c : cases) {
     temp_dir tmp;
@@ -1126,6 +1131,226 @@ TEST(Mknlx, RunningOutOfMemoryIsAMessage) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "mknlx: out of memory (no index written)\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
+}
+
+// --- A new operator's runs in a gateway with NODELIST.009 and this
+// week's NODEDIFF.016: each way a file could be lost or a fault go unsaid.
+
+struct gateway_case {
+  const char* what;
+  void (*make)(const fs::path& work);  // after NODELIST.009 and NODEDIFF.016
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> said;  // parts of standard error, in order
+  bool made_016;                  // NODELIST.016 written, as EDITION_016
+  long long file_size_limit = -1;
+};
+
+std::string cr_only(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != '\n')
+      out += c;
+  return out;
+}
+
+const std::string CR_ALONE =
+    ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert the file, with "
+    "mac2unix of the Debian package dos2unix, say) (no index written)\n";
+
+const gateway_case GATEWAY_CASES[] = {
+    {"-o a dangling link to the new edition",
+     [](const fs::path& work) { fs::create_symlink("NODELIST.016", work / "idx"); },
+     {"-o", "idx"},
+     1,
+     {"mknlx: idx is the new edition that this run writes (NODELIST.016) (no index written)\n"},
+     false},
+    {"-o a link to a dangling link to the new edition",
+     [](const fs::path& work) {
+       fs::create_directory(work / "sub");
+       fs::create_symlink("../NODELIST.016", work / "sub/hop");
+       fs::create_symlink("sub/hop", work / "idx");
+     },
+     {"-o", "idx"},
+     1,
+     {"is the new edition that this run writes"},
+     false},
+    // Below the new edition's size, above the message's: the harness keeps
+    // standard error in a file too.
+    {"a file size limit",
+     [](const fs::path&) {},
+     {},
+     1,
+     {"mknlx: cannot write NODELIST.016: File too large (no index written)\n"},
+     false,
+     100},
+    {"-o in a missing directory",
+     [](const fs::path&) {},
+     {"-o", "nodir/x.nlx"},
+     1,
+     {"mknlx: cannot create a temporary file for nodir/x.nlx: No such file or directory (no "
+      "index written)\n"},
+     false},
+    {"-o below a file",
+     [](const fs::path&) {},
+     {"-o", "NODELIST.009/x.nlx"},
+     1,
+     {"mknlx: cannot create a temporary file for NODELIST.009/x.nlx: Not a directory (no index "
+      "written)\n"},
+     false},
+    {"a named list whose lines end in CR alone",
+     [](const fs::path& work) { write_file(work / "x.txt", cr_only(EDITION_009)); },
+     {"x.txt"},
+     1,
+     {"mknlx: x.txt" + CR_ALONE},
+     false},
+    {"a diff whose lines end in CR alone",
+     [](const fs::path& work) { write_file(work / "NODEDIFF.016", cr_only(DIFF_016)); },
+     {"-q"},
+     1,
+     {"mknlx: NODEDIFF.016" + CR_ALONE},
+     false},
+    {"an empty diff",
+     [](const fs::path& work) { write_file(work / "NODEDIFF.023", ""); },
+     {"-q"},
+     2,
+     {"mknlx: NODEDIFF.023: no publication date in its first line; not taken as a nodediff\n",
+      "mknlx: wrote NODELIST.NLX from NODELIST.016 of January 16, 2026"},
+     true},
+    {"a binary diff",
+     [](const fs::path& work) {
+       write_file(work / "NODEDIFF.016", std::string("\x00\x01\xFF\r\x80\x1B", 6));
+     },
+     {"-q"},
+     2,
+     {"mknlx: NODEDIFF.016: no publication date in its first line; not taken as a nodediff\n"},
+     false},
+    {"an empty edition",
+     [](const fs::path& work) { write_file(work / "NODELIST.023", ""); },
+     {"-q"},
+     2,
+     {"mknlx: NODELIST.023: no publication date in its first line; not taken as an edition\n"},
+     true},
+    {"a diff with LF line ends",
+     [](const fs::path& work) {
+       std::string lf;
+       for (char c : DIFF_016)
+         if (c != '\r')
+           lf += c;
+       write_file(work / "NODEDIFF.016", lf);
+     },
+     {"-q"},
+     0,
+     {},
+     true},
+    {"NODELIST.* with the index",
+     [](const fs::path& work) {
+       write_file(work / "NODELIST.NLX", le_words({0xFFFF, 1}));
+     },
+     {"NODELIST.009", "NODELIST.NLX"},
+     0,
+     {"mknlx: NODELIST.NLX: an index, not an edition of the list beside it; left out\n"
+      "mknlx: NODELIST.009 (named with the index of its list): taken as the base name NODELIST "
+      "(its newest edition, brought up to date with the nodediffs beside it)\n"},
+     true},
+    {"an edition named alone",
+     [](const fs::path&) {},
+     {"-q", "NODELIST.009"},
+     2,
+     {"mknlx: NODEDIFF.016: fits NODELIST.009, which is named as a file and compiled as it is, "
+      "so the nodediff is not applied: give the base name NODELIST (or no LIST) to bring the "
+      "edition up to date\n"},
+     false},
+    {"the same edition packed and unpacked",
+     [](const fs::path& work) {
+       write_file(work / "NODELIST.Z09", packed({{"NODELIST.009", EDITION_009}}, "zip"));
+     },
+     {"NODELIST.Z09", "NODELIST.009"},
+     0,
+     {"mknlx: NODELIST.Z09 and 1 other edition of its list: taken as the base name NODELIST"},
+     true},
+    {"a diff for a reissued edition",
+     [](const fs::path& work) {
+       const std::string reissued = edition_text(
+           ";A FidoNet Nodelist for Friday, January 9, 2026 (reissued) -- Day number 009",
+           BODY_009);
+       write_file(work / "NODEDIFF.016",
+                  first_line_of(reissued) + DIFF_016.substr(first_line_of(DIFF_016).size()));
+     },
+     {},
+     2,
+     {"mknlx: NODEDIFF.016: fits no edition on hand: it applies to an edition of January 9, "
+      "2026, and the newest on hand, NODELIST.009 of January 9, 2026, is of that date but its "
+      "first line differs (the edition was reissued); the index is compiled from that one"},
+     false},
+    {"both copies of a diff fail",
+     [](const fs::path& work) {
+       const std::string broken = first_line_of(EDITION_009) + "C99\r\n";
+       write_file(work / "NODEDIFF.016", broken);
+       write_file(work / "NODEDIFF.Z16", packed({{"NODEDIFF.016", broken + "C1\r\n"}}, "zip"));
+     },
+     {},
+     1,
+     {"mknlx: NODEDIFF.016:2: C99 goes past the end of the old edition; the other copy fails "
+      "too: NODEDIFF.Z16:2: C99 goes past the end of the old edition (no index written)\n"},
+     false},
+    {"an edition made by hand with the date of the diff's result",
+     [](const fs::path& work) {
+       write_file(work / "NODELIST.016", edition_text(DAY_016, BODY_009 + ",7\r\n"));
+     },
+     {"-q"},
+     2,
+     {"mknlx: NODEDIFF.016: makes an edition of January 16, 2026 whose first line differs from "
+      "that of NODELIST.016 of January 16, 2026, the newest on hand; the index is compiled from "
+      "NODELIST.016: remove the one that is wrong\n"},
+     false},
+    {"the new edition's name taken by a file that is no edition",
+     [](const fs::path& work) { write_file(work / "NODELIST.016", "Zone,1\r\n"); },
+     {},
+     1,
+     {"mknlx: NODELIST.016 exists and holds a file that is not an edition (its first line is "
+      "not dated); the edition made from NODELIST.009 and NODEDIFF.016 would replace it, so both "
+      "are kept and nothing is written: remove or rename it to have the new edition written (no "
+      "index written)\n"},
+     false},
+};
+
+TEST(MknlxGateway, NothingIsLostAndNoFaultGoesUnsaid) {
+  for (const gateway_case& c : GATEWAY_CASES) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / "NODELIST.009", EDITION_009);
+    write_file(work / "NODEDIFF.016", DIFF_016);
+    c.make(work);
+    const bool had_016 = fs::exists(work / "NODELIST.016");
+    const std::string before_016 = had_016 ? read_file(work / "NODELIST.016") : "";
+    run_options options;
+    options.cwd = work.string();
+    options.file_size_limit = c.file_size_limit;
+    std::vector<std::string> argv = {MKNLX_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const run_result r = run_program(argv, options);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    std::size_t at = 0;
+    for (const std::string& part : c.said) {
+      const std::size_t found = r.err.find(part, at);
+      EXPECT_NE(found, std::string::npos) << c.what << ": " << part << "\nin: " << r.err;
+      at = found == std::string::npos ? at : found + part.size();
+    }
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "") << c.what;
+    }
+    if (c.made_016) {
+      EXPECT_EQ(read_file(work / "NODELIST.016"), EDITION_016) << c.what;
+    } else if (had_016) {
+      EXPECT_EQ(read_file(work / "NODELIST.016"), before_016) << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(work / "NODELIST.016"))) << c.what;
+    }
+    EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009) << c.what;
+    for (const std::string& name : dir_entries(work))
+      EXPECT_NE(name[0], '.') << c.what << ": " << name;  // no temporary file left
+  }
 }
 
 }  // namespace

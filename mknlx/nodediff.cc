@@ -183,3 +183,34 @@ bool apply_nodediff(std::string_view diff_name, std::string_view diff, const tex
   }
   return true;
 }
+
+bool has_bare_line_feed(const text_pieces& text) {
+  char before = '\0';  // the byte before the piece, from the piece before
+  for (std::string_view piece : text) {
+    for (std::size_t at = piece.find('\n'); at != std::string_view::npos;
+         at = piece.find('\n', at + 1))
+      if ((at == 0 ? before : piece[at - 1]) != '\r')
+        return true;
+    if (!piece.empty())
+      before = piece.back();
+  }
+  return false;
+}
+
+std::string with_cr_lf_line_ends(const text_pieces& text) {
+  std::size_t size = 0;
+  for (std::string_view piece : text)
+    size += piece.size();
+  std::string out;
+  out.reserve(size + size / 16);
+  char before = '\0';
+  for (std::string_view piece : text) {
+    for (char c : piece) {
+      if (c == '\n' && before != '\r')
+        out += '\r';
+      out += c;
+      before = c;
+    }
+  }
+  return out;
+}

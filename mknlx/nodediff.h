@@ -39,4 +39,11 @@ std::string nodediff_result_first_line(std::string_view diff);
 bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,
                     text_pieces* result, std::string* error);
 
+// True when a line of the text ends in LF with no CR before it.
+bool has_bare_line_feed(const text_pieces& text);
+
+// The text in one piece, every LF with no CR before it made CR LF: the
+// line ends of the network's form.  Other bytes stay as they are.
+std::string with_cr_lf_line_ends(const text_pieces& text);
+
 #endif

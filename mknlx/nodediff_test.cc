@@ -125,4 +125,29 @@ TEST(Nodediff, RefusesDiffsThatDoNotFitTheLines) {
   }
 }
 
+// Line ends made CR LF, the network's form, where a line ends in LF
+// alone; a CR at the end of one piece and its LF at the start of the next
+// are one CR LF.
+TEST(Nodediff, LineEndsMadeCrLf) {
+  struct line_end_case {
+    text_pieces text;
+    bool bare;
+    std::string cr_lf;
+  };
+  const line_end_case cases[] = {
+      {{";x\r\n", "Zone,1\r\n"}, false, ";x\r\nZone,1\r\n"},
+      {{";x\n", "Zone,1\r\n"}, true, ";x\r\nZone,1\r\n"},
+      {{";x\r", "\nZone,1\n"}, true, ";x\r\nZone,1\r\n"},
+      {{";x\r", "\nZone,1\r\n"}, false, ";x\r\nZone,1\r\n"},
+      {{"", "\n", "\n"}, true, "\r\n\r\n"},
+      {{";x\r\r\n,1"}, false, ";x\r\r\n,1"},  // CR CR LF stays, as does a last line
+      {{}, false, ""},
+  };
+  for (const line_end_case& c : cases) {
+    const std::string shown = ::testing::PrintToString(joined(c.text));
+    EXPECT_EQ(has_bare_line_feed(c.text), c.bare) << shown;
+    EXPECT_EQ(with_cr_lf_line_ends(c.text), c.cr_lf) << shown;
+  }
+}
+
 }  // namespace

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "host/mapped_file.h"
-#include "host/path.h"
 #include "host/text.h"
 #include "mknlx/archive.h"
 #include "mknlx/index_reader.h"
 
 bool check_index_path(const char* output, path_kind* kind, std::string* error) {
   *kind = kind_of_path(output);
+  if (*kind == path_kind::absent || *kind == path_kind::regular)
+    return can_write_beside(output, error);
   if (*kind == path_kind::other) {
     *error = std::string(output) + " is not a regular file";
     return false;
@@ -36,23 +37,13 @@ bool check_named_index(const char* output, std::string* error) {
   return false;
 }
 
-bool names_one_file(const char* a, const std::string& b) {
-  if (same_file(a, b.c_str()))
-    return true;
-  const base_name name_a = split_base(a);
-  const base_name name_b = split_base(b);
-  const std::string dir_a = name_a.dir.empty() ? "." : name_a.dir;
-  const std::string dir_b = name_b.dir.empty() ? "." : name_b.dir;
-  return same_name(name_a.stem, name_b.stem) && same_file(dir_a.c_str(), dir_b.c_str());
-}
-
 bool check_not_an_input(const char* output, const list_source* source, std::string* error) {
   for (const std::string& input : source->inputs)
-    if (same_file(output, input.c_str())) {
+    if (same_destination(output, input.c_str())) {
       *error = std::string(output) + " is one of the inputs (" + input + ")";
       return false;
     }
-  if (!source->new_edition.empty() && names_one_file(output, source->new_edition)) {
+  if (!source->new_edition.empty() && same_destination(output, source->new_edition.c_str())) {
     *error = std::string(output) + " is the new edition that this run writes (" +
              source->new_edition + ")";
     return false;
@@ -116,8 +107,25 @@ edition_slot check_edition_name(const list_source* source, std::string* error) {
     return edition_slot::refused;
   if (before_ctrl_z(existing.bytes) == joined(source->text))
     return edition_slot::same;
-  *error = source->new_edition + " exists and holds another edition; the edition made from " +
-           source->made_from + " would replace it, so both are kept and nothing is written";
+  // Say what the name holds, and what to do about it.
+  const edition_header held = read_edition_header(first_line(before_ctrl_z(existing.bytes)));
+  const std::string kept = "; the edition made from " + source->made_from +
+                           " would replace it, so both are kept and nothing is written";
+  bool an_input = false;
+  for (const std::string& input : source->inputs)
+    an_input = an_input || same_file(path, input.c_str());
+  if (an_input)
+    *error = source->new_edition + " holds the edition that the new one is made from" +
+             (held.dated ? ", of " + publication_date(&held) : std::string()) +
+             ", and the new one carries its day number" + kept +
+             ": fetch the new edition as a full nodelist";
+  else if (held.dated)
+    *error = source->new_edition + " exists and holds another edition, of " +
+             publication_date(&held) + kept + ": remove or rename it to have the new one written";
+  else
+    *error = source->new_edition +
+             " exists and holds a file that is not an edition (its first line is not dated)" +
+             kept + ": remove or rename it to have the new edition written";
   return edition_slot::refused;
 }
 
@@ -132,7 +140,8 @@ bool write_outputs(const char* output, const std::deque<list_source>& sources,
     if (source.new_edition.empty() || source.unchecked)
       continue;
     const edition_slot slot = check_edition_name(&source, error);
-    if (slot == edition_slot::refused)
+    if (slot == edition_slot::refused ||
+        (slot == edition_slot::free && !can_write_beside(source.new_edition.c_str(), error)))
       return false;
     write[i] = slot == edition_slot::free;
   }

@@ -16,9 +16,11 @@
 // The index written when no -o is given.
 constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";
 
-// The index path may be written: a regular file or a new name.  Sets
-// *kind; false, with *error set, for anything else (a device, a directory)
-// or when it cannot be looked at.
+// The index path may be written: a regular file or a new name, in a
+// directory that exists (checked before anything is written: a missing
+// one would stop the run only after new editions were written).  Sets
+// *kind; false, with *error set, for anything else (a device, a
+// directory) or when it cannot be looked at.
 bool check_index_path(const char* output, path_kind* kind, std::string* error);
 
 // A path that the user named (-o) must hold an index or nothing: a file of
@@ -29,7 +31,8 @@ bool check_index_path(const char* output, path_kind* kind, std::string* error);
 bool check_named_index(const char* output, std::string* error);
 
 // The index path is neither one of the source's inputs nor the new edition
-// that the run writes from it; false, with *error set, when it is.
+// that the run writes from it, where its links lead and as the host
+// compares names (same_destination); false, with *error set, when it is.
 bool check_not_an_input(const char* output, const list_source* source, std::string* error);
 
 // The half rule: an index that lists fewer than half the nodes of the one
@@ -50,10 +53,5 @@ bool check_node_count(const char* output, path_kind kind, bool force, unsigned l
 bool write_outputs(const char* output, const std::deque<list_source>& sources,
                    std::string_view index_bytes, std::vector<std::string>* notes,
                    std::string* error);
-
-// True when paths a and b name one file, or would once it is made: the
-// same existing file, or the same name in the same directory as the host
-// compares names (without regard to case on Windows).
-bool names_one_file(const char* a, const std::string& b);
 
 #endif

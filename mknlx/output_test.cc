@@ -69,14 +69,39 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
     EXPECT_EQ(check_not_an_input(c.output, &source, &error), c.ok) << c.output;
 
     // A new edition's name as the host compares names: on Windows
-    // nodelist.002 is NODELIST.002; on POSIX another file.
+    // nodelist.002 is NODELIST.002, and so are "NODELIST.002." and
+    // "NODELIST.002 " (Win32 drops a trailing dot or blank); on POSIX each
+    // is another file.  On POSIX a link is compared where it leads, even
+    // when it dangles: writing through it would write the new edition.
 #ifdef _WIN32
-  constexpr bool CASE_FOLDED = true;
+  constexpr bool WIN32_NAMES = true;
 #else
-  constexpr bool CASE_FOLDED = false;
+  constexpr bool WIN32_NAMES = false;
+  fs::create_symlink("dir/NODELIST.002", "to-edition");
+  fs::create_symlink("to-edition", "to-link");
+  fs::create_symlink("NODELIST.003", "dir/to-other");
+  EXPECT_FALSE(check_not_an_input("to-edition", &source, &error));
+  EXPECT_FALSE(check_not_an_input("to-link", &source, &error));
+  EXPECT_EQ(error, "to-link is the new edition that this run writes (dir/NODELIST.002)");
+  EXPECT_TRUE(check_not_an_input("dir/to-other", &source, &error));
+  fs::create_symlink("list.txt", "to-list");
+  EXPECT_FALSE(check_not_an_input("to-list", &source, &error));
 #endif
-  EXPECT_EQ(check_not_an_input("dir/nodelist.002", &source, &error), !CASE_FOLDED);
-  EXPECT_EQ(names_one_file("dir/Nodelist.002", "dir/NODELIST.002"), CASE_FOLDED);
+  for (const char* name : {"dir/nodelist.002", "dir/NODELIST.002.", "dir/NODELIST.002 ",
+                           "dir/NodeList.002. .", "./dir/../dir/nodelist.002"})
+    EXPECT_EQ(check_not_an_input(name, &source, &error), !WIN32_NAMES) << name;
+  EXPECT_EQ(same_destination("dir/Nodelist.002", "dir/NODELIST.002"), WIN32_NAMES);
+  EXPECT_TRUE(same_destination("dir/NODELIST.002", "./dir/NODELIST.002"));
+  EXPECT_FALSE(same_destination("dir/NODELIST.002", "NODELIST.002"));
+
+  // -o in a directory that is missing, or no directory: refused before
+  // anything is written.
+  EXPECT_FALSE(check_index_path("nodir/x.nlx", &kind, &error));
+  EXPECT_EQ(error, "cannot create a temporary file for nodir/x.nlx: No such file or directory");
+  EXPECT_FALSE(check_index_path("list.txt/x.nlx", &kind, &error));
+  // Win32 says a path through a file is not found, as CreateFile would.
+  EXPECT_TRUE(error.starts_with("cannot create a temporary file for list.txt/x.nlx: ")) << error;
+  EXPECT_TRUE(check_index_path("dir/x.nlx", &kind, &error)) << error;
 
   struct count_case {
     unsigned long listed;
@@ -134,9 +159,18 @@ TEST(WriteOutputs, ANewEditionNeverReplacesAnotherFile) {
     std::string error;
   };
   const taken_case cases[] = {
-      {"another edition", [] { write_file("NODELIST.002", ";A list\r\nZone,2\r\n\x1A"); },
-       "NODELIST.002 exists and holds another edition; the edition made from NODELIST.002 and "
-       "NODEDIFF.002 would replace it, so both are kept and nothing is written"},
+      {"a file that is no edition", [] { write_file("NODELIST.002", ";A list\r\nZone,2\r\n\x1A"); },
+       "NODELIST.002 exists and holds a file that is not an edition (its first line is not "
+       "dated); the edition made from NODELIST.002 and NODEDIFF.002 would replace it, so both are "
+       "kept and nothing is written: remove or rename it to have the new edition written"},
+      {"another edition",
+       [] {
+         write_file("NODELIST.002",
+                    ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002\r\n");
+       },
+       "NODELIST.002 exists and holds another edition, of January 2, 2026; the edition made from "
+       "NODELIST.002 and NODEDIFF.002 would replace it, so both are kept and nothing is written: "
+       "remove or rename it to have the new one written"},
       {"a directory", [] { fs::create_directory("NODELIST.002"); },
        "NODELIST.002 is not a regular file"},
 #ifndef _WIN32  // Wine makes no symbolic links

@@ -1,10 +1,11 @@
 #include "mknlx/update.h"
 
-#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "host/atomic_file.h"
 #include "mknlx/nodediff.h"
+#include "mknlx/nodelist.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ void keep_in_one_piece(list_source* source) {
 struct diff_attempt {
   bool applied = false;
   text_pieces result;
+  // The result with its line ends made CR LF, when result is this copy
+  // (a pointer, so that result's view of it survives a move).
+  std::unique_ptr<std::string> cr_lf;
   edition_header header;  // the result's first line
   crc_check crc = crc_check::matches;
   std::string crc_text;  // for a CRC that fails: both values
@@ -91,6 +95,23 @@ diff_attempt try_diff(const edition_file* d, list_source* source) {
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   a.crc = check_crc(a.result, &stated, &computed);
+  // A diff whose lines end in LF alone (converted on the way) would give
+  // the new edition lines of both kinds; its lines are made CR LF, the
+  // network's form, over which the CRC was computed, unless only the lines
+  // as the diff gives them match the CRC.
+  if (has_bare_line_feed(a.result)) {
+    auto cr_lf = std::make_unique<std::string>(with_cr_lf_line_ends(a.result));
+    std::uint16_t cr_lf_stated = 0;
+    std::uint16_t cr_lf_computed = 0;
+    const crc_check cr_lf_crc = check_crc({*cr_lf}, &cr_lf_stated, &cr_lf_computed);
+    if (a.crc != crc_check::matches || cr_lf_crc == crc_check::matches) {
+      a.crc = cr_lf_crc;
+      stated = cr_lf_stated;
+      computed = cr_lf_computed;
+      a.cr_lf = std::move(cr_lf);
+      a.result = {*a.cr_lf};
+    }
+  }
   if (a.crc == crc_check::fails)
     a.crc_text = crc_values(stated, computed);
   a.header = read_edition_header(first_line(a.result));
@@ -106,7 +127,7 @@ std::string refusal(const list_policy* policy, const edition_file* d, const list
   if (published_after(current, &a->header))
     return d->path + ": the edition it makes, of " + publication_date(&a->header) +
            ", is older than the edition it applies to, " + edition_named(source->name, current) +
-           "; refused";
+           "; refused: remove " + d->path;
   if (a->crc == crc_check::fails && !policy->no_crc)
     return d->path + ": the edition it makes from " + source->name + " fails its CRC (" +
            a->crc_text + "); nothing of it is written";
@@ -126,19 +147,43 @@ std::vector<edition_file*> fitting_diffs(std::vector<edition_file>* diffs,
   return fit;
 }
 
+bool same_date(const edition_header* a, const edition_header* b) {
+  return !published_after(a, b) && !published_after(b, a);
+}
+
 // The diffs left over that would make an edition newer than the one on
 // hand but fit none: the chain has stopped.  Every run says so until the
 // edition they need (or a newer full one) arrives.  Diffs whose result is
-// on hand already stay silent.
+// on hand already stay silent; one whose result is of the date of the
+// edition on hand but has another first line makes another edition of that
+// date, and that is said too.
 void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_header* current,
                         list_source* source, std::vector<std::string>* notes) {
+  const std::string current_first = first_line(source->text);
+  const std::string newest = edition_named(source->name, current);
   for (const edition_file& d : diffs) {
-    if (d.used || d.unreadable || !d.result.dated || !published_after(&d.result, current))
+    if (d.used || d.unreadable || !d.result.dated)
       continue;
-    const std::string needed = d.header.dated ? "the edition of " + publication_date(&d.header)
-                                              : "the edition whose first line it starts with";
+    if (same_date(&d.result, current) && d.result_first != current_first) {
+      notes->push_back(d.path + ": makes an edition of " + publication_date(&d.result) +
+                       " whose first line differs from that of " + newest +
+                       ", the newest on hand; the index is compiled from " + source->name +
+                       ": remove the one that is wrong");
+      source->warned = true;
+      continue;
+    }
+    if (!published_after(&d.result, current))
+      continue;
+    std::string needed;
+    if (!d.header.dated)
+      needed = "the edition whose first line it starts with, and the newest on hand is " + newest;
+    else if (same_date(&d.header, current))
+      needed = "an edition of " + publication_date(&d.header) + ", and the newest on hand, " +
+               newest + ", is of that date but its first line differs (the edition was reissued)";
+    else
+      needed =
+          "the edition of " + publication_date(&d.header) + ", and the newest on hand is " + newest;
     notes->push_back(d.path + ": fits no edition on hand: it applies to " + needed +
-                     ", and the newest on hand is " + edition_named(source->name, current) +
                      "; the index is compiled from that one: fetch the nodediffs in between or "
                      "a newer full nodelist");
     source->warned = true;
@@ -154,11 +199,26 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
   if (!find_edition_files(diff_base, keep_texts::none, &diffs, error) ||
       !unreadable_files_unpacked(diffs, error))
     return false;
-  // A --diff base without a single diff is likely mistyped; but it is no
-  // fault in itself (the diffs of last week removed), so only a note.
-  if (diffs.empty() && policy->diff_base != nullptr)
+  // A --diff base without a single diff is likely mistyped, or the diffs
+  // go elsewhere now: a note, and every run says it (status 2), or a cron
+  // run with --quiet would never apply a diff again without a word.
+  if (diffs.empty() && policy->diff_base != nullptr) {
     notes->push_back(std::string("--diff ") + policy->diff_base + ": no nodediff " + diff_base.dir +
                      diff_base.stem + ".nnn or .Znn found; none applied");
+    source->warned = true;
+  }
+  for (const edition_file& d : diffs) {
+    if (d.cr_alone) {
+      *error = cr_alone_message(d.path);
+      return false;
+    }
+    // An empty file, binary data, or a diff of another form: never applied,
+    // and it would stay unseen.
+    if (!d.unreadable && !d.header.dated) {
+      notes->push_back(d.path + ": no publication date in its first line; not taken as a nodediff");
+      source->warned = true;
+    }
+  }
   const std::string original = source->name;
   edition_header current = read_edition_header(first_line(source->text));
   std::string applied;
@@ -170,13 +230,12 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
       keep_in_one_piece(source);
     const edition_file* taken = nullptr;
     diff_attempt taken_attempt;
-    std::string first_error;
+    std::string errors;  // of every copy that failed, in name order
     for (edition_file* d : fit) {
       diff_attempt a = try_diff(d, source);
       const std::string why = a.applied ? refusal(policy, d, source, &current, &a) : a.error;
       if (!why.empty()) {
-        if (first_error.empty())
-          first_error = why;
+        errors += (errors.empty() ? "" : "; the other copy fails too: ") + why;
         continue;
       }
       // A copy whose CRC fails is taken (--no-crc) only when no other copy
@@ -190,7 +249,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
         break;
     }
     if (taken == nullptr) {
-      *error = first_error;
+      *error = errors;
       return false;
     }
     for (edition_file* d : fit)
@@ -206,7 +265,14 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
                        "; compiled (--no-crc) but not written as an edition");
       source->unchecked = true;
     }
-    source->text = std::move(a.result);
+    if (a.cr_lf != nullptr) {
+      loaded_list made;
+      made.packed = true;
+      made.unpacked = std::move(*a.cr_lf);
+      source->text = {keep(source, &made)};
+    } else {
+      source->text = std::move(a.result);
+    }
     source->inputs.push_back(taken->path);
     source->new_edition = base.dir + base.stem + "." + day_extension(a.header.day_number);
     applied += (applied.empty() ? "" : ", ") + taken->path;
@@ -228,7 +294,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
 bool load_base(const list_policy* policy, const char* list, list_source* source,
                std::vector<std::string>* notes, std::string* error) {
   edition_file newest;
-  if (!find_newest_edition(list, &newest, notes, error))
+  if (!find_newest_edition(list, &newest, notes, &source->warned, error))
     return false;
   source->name = newest.path;
   source->inputs.push_back(newest.path);
@@ -258,7 +324,41 @@ bool load_file(const list_policy* policy, const char* list, list_source* source,
   if (load_list_file(list, &loaded, error) != load_result::ok)
     return false;
   source->text = {keep(source, &loaded)};
+  // Before the CRC: with its lines run into one, the first line would
+  // carry the whole file after its CRC.
+  if (lines_end_in_cr_alone(source->text)) {
+    *error = cr_alone_message(source->name);
+    return false;
+  }
   return list_crc_ok(policy, source, "", notes, error);
+}
+
+// An edition named as a file alone is compiled as it is.  A nodediff
+// beside it that fits it, and whose result is not on hand, is named, so
+// that no diff waits in silence.  (A directory that cannot be read only
+// goes without the note.)
+void note_diffs_not_applied(const char* list, list_source* source,
+                            std::vector<std::string>* notes) {
+  if (edition_list_of(list).empty())
+    return;
+  const std::string_view path = list;
+  const base_name base = split_base(path.substr(0, path.size() - 4));  // without ".nnn"
+  std::vector<edition_file> diffs;
+  std::string unread;
+  if (!find_edition_files(base_name{base.dir, DIFF_STEM}, keep_texts::none, &diffs, &unread))
+    return;
+  for (const edition_file& d : diffs) {
+    if (d.unreadable || !d.result.dated || !nodediff_line_fits(d.first, source->text))
+      continue;
+    const std::string result = base.dir + base.stem + "." + day_extension(d.result.day_number);
+    if (kind_of_path(result.c_str()) == path_kind::regular)
+      continue;  // applied before
+    notes->push_back(d.path + ": fits " + source->name +
+                     ", which is named as a file and compiled as it is, so the nodediff is not "
+                     "applied: give the base name " +
+                     base.dir + base.stem + " (or no LIST) to bring the edition up to date");
+    source->warned = true;
+  }
 }
 
 }  // namespace
@@ -314,8 +414,13 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
   is_base.reserve(lists.size());
   for (const char* list : lists)
     is_base.push_back(kind_of_path(list) == path_kind::absent);
-  if (policy->diff_base != nullptr &&
-      std::find(is_base.begin(), is_base.end(), true) == is_base.end()) {
+  std::vector<bool> left_out;
+  std::vector<std::string> as_base;
+  group_lists(lists, is_base, &left_out, &as_base, notes);
+  bool any_base = false;
+  for (std::size_t i = 0; i < lists.size(); ++i)
+    any_base = any_base || (!left_out[i] && (is_base[i] || !as_base[i].empty()));
+  if (policy->diff_base != nullptr && !any_base) {
     *error = "--diff goes with a base name (a LIST that names no file)";
     return false;
   }
@@ -324,16 +429,18 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
              ": names a file or a directory; --diff takes a base name such as dir/NODEDIFF";
     return false;
   }
-  std::vector<bool> left_out;
-  if (!group_lists(lists, is_base, &left_out, notes, error))
-    return false;
   for (std::size_t i = 0; i < lists.size(); ++i) {
     if (left_out[i])
       continue;
     list_source source;
-    if (!(is_base[i] ? load_base(policy, lists[i], &source, notes, error)
-                     : load_file(policy, lists[i], &source, notes, error)))
+    const bool loaded = !as_base[i].empty()
+                            ? load_base(policy, as_base[i].c_str(), &source, notes, error)
+                        : is_base[i] ? load_base(policy, lists[i], &source, notes, error)
+                                     : load_file(policy, lists[i], &source, notes, error);
+    if (!loaded)
       return false;
+    if (!is_base[i] && as_base[i].empty() && policy->apply_diffs)
+      note_diffs_not_applied(lists[i], &source, notes);
     sources->push_back(std::move(source));
   }
   return true;

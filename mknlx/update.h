@@ -60,15 +60,21 @@ std::string crc_error(std::string_view name, crc_check check, std::uint16_t stat
 // nodediffs when policy->apply_diffs.  Its CRC is checked (a mismatch or
 // a malformed CRC is an error unless policy->no_crc; a CRC that cannot be
 // read is a note, and source->warned).  Notes for the user are added to
-// *notes: files passed over, and (source->warned) a nodediff beside the
-// base name that would make a newer edition but fits none on hand.  False,
-// with *error set, when the list cannot be had, or when a nodediff that
-// fits cannot be applied, fails its CRC, or makes an older edition.
+// *notes: files passed over, and (source->warned: a nodediff beside the
+// base name that would make a newer edition but fits none on hand, files
+// beside it that are no edition or nodediff, two editions of one date).
+// False, with *error set, when the list cannot be had or its lines (or
+// those of a nodediff beside the base name) end in CR alone, or when a
+// nodediff that fits cannot be applied, fails its CRC, or makes an older
+// edition.
 bool load_one_list(const char* list, const list_policy* policy, list_source* source,
                    std::vector<std::string>* notes, std::string* error);
 
 // Loads every list of the command line (the base name NODELIST when there
-// is none); editions of one list named together give only the newest.
+// is none), grouped as group_lists groups them: editions of one list named
+// together stand for its base name.  An edition named alone is compiled as
+// it is, and a nodediff beside it that fits it and whose result is not on
+// hand is named in a note (source->warned).
 bool load_sources(const std::vector<const char*>& lists, const list_policy* policy,
                   std::deque<list_source>* sources, std::vector<std::string>* notes,
                   std::string* error);

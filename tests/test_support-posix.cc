@@ -56,6 +56,12 @@ void redirect(const std::string& path, int target) {
     if (setrlimit(RLIMIT_AS, &limit) != 0)
       _exit(126);
   }
+  if (options.file_size_limit >= 0) {
+    const auto size = static_cast<rlim_t>(options.file_size_limit);
+    const rlimit limit{size, size};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(126);
+  }
   // The build tree may lie below a directory that only root may enter (a
   // clone in a private temporary directory), so a run as another user
   // opens the program while still root and executes it by descriptor.

@@ -50,6 +50,9 @@ struct run_options {
   // POSIX: the most address space the tool may take (RLIMIT_AS), in
   // bytes; 0 for no limit of its own.
   unsigned long long memory_limit = 0;
+  // POSIX: the largest file the tool may write (RLIMIT_FSIZE, ulimit -f),
+  // in bytes; -1 for no limit of its own.
+  long long file_size_limit = -1;
   int timeout_ms = 10000;
 };
 

@@ -6,7 +6,9 @@
 # nothing else; every text file with CR LF line ends.  With WINE_RUN set,
 # it then runs the unpacked examples\weekly.bat under Wine on a nodelist
 # folder holding a real zipped edition and nodediff (mknlx/testdata), as
-# Task Scheduler would, and checks the new edition, the index and the log.
+# Task Scheduler would, and checks the new edition, the index and the log;
+# then with a nodediff that fits no edition (status 2 and its line in the
+# log), and with one that stops the run (status 1).
 # cpack installs from the build tree and builds nothing itself, so the
 # programs must have been built before.
 #
@@ -103,3 +105,31 @@ cmp -s "$nodelists/NODELIST.NLX" "$source/mknlx/testdata/tqwnet/tqwnet-271.nlx" 
 grep -q "mknlx: wrote NODELIST.NLX from .*: 126 nodes listed" "$nodelists/mknlx.log" ||
   { cat "$nodelists/mknlx.log" >&2; fail "weekly.bat: mknlx.log does not say what mknlx wrote"; }
 echo "check-zip.sh: examples\\weekly.bat made NODELIST.271 and NODELIST.NLX under Wine"
+
+# A week's nodediff that never arrived: next week's fits no edition on
+# hand.  mknlx writes the index from NODELIST.271 with a note, status 2,
+# and the log says so after mknlx's lines (not "failed": the index was
+# written).
+printf ';A tqwnet Nodelist for Friday, October 4, 2024 -- Day number 278 : 1\r\nD1\r\nA1\r\n;A tqwnet Nodelist for Friday, October 11, 2024 -- Day number 285 : 1\r\n' \
+  >"$nodelists/NODEDIFF.285"
+status=0
+(cd "$scratch" && "$WINE_RUN" cmd.exe /c "$(windows_path "$unpacked/examples/weekly.bat")" \
+   "$(windows_path "$nodelists")") >"$scratch/weekly.out" 2>&1 || status=$?
+[ "$status" -eq 2 ] || { cat "$scratch/weekly.out" "$nodelists/mknlx.log" >&2; fail "weekly.bat on a stalled chain: status $status, not 2"; }
+tr -d '\r' <"$nodelists/mknlx.log" | tail -n 3 >"$scratch/stalled.log"
+grep -q '^mknlx: NODEDIFF.285: fits no edition on hand: ' "$scratch/stalled.log" &&
+  grep -q '^mknlx: wrote NODELIST.NLX from NODELIST.271 ' "$scratch/stalled.log" &&
+  [ "$(tail -n 1 "$scratch/stalled.log")" = "mknlx: status 2, the index was written: see above" ] ||
+  { cat "$nodelists/mknlx.log" >&2; fail "weekly.bat: mknlx.log does not end with the stalled chain and status 2"; }
+echo "check-zip.sh: examples\\weekly.bat said the stalled chain and status 2 under Wine"
+
+# A nodediff whose lines end in CR alone stops the run: status 1, and the
+# log's last line says that no index was written.
+tr '\n' '\r' <"$nodelists/NODEDIFF.285" >"$nodelists/NODEDIFF.Z85" && rm "$nodelists/NODEDIFF.285"
+status=0
+(cd "$scratch" && "$WINE_RUN" cmd.exe /c "$(windows_path "$unpacked/examples/weekly.bat")" \
+   "$(windows_path "$nodelists")") >"$scratch/weekly.out" 2>&1 || status=$?
+[ "$status" -eq 1 ] &&
+  [ "$(tr -d '\r' <"$nodelists/mknlx.log" | tail -n 1)" = "mknlx failed: status 1, no index written" ] ||
+  { cat "$scratch/weekly.out" "$nodelists/mknlx.log" >&2; fail "weekly.bat on a failed run: status $status, or no status line"; }
+echo "check-zip.sh: examples\\weekly.bat said status 1 under Wine"

@@ -10,8 +10,11 @@ rem   weekly.bat [FOLDER]
 rem
 rem FOLDER is the nodelist folder, C:\Gateway\nodelist unless given.  What
 rem mknlx says goes, with the date, to mknlx.log in that folder.  The exit
-rem status is mknlx's: 0 index written, 2 written with lines left out,
-rem 1 nothing written (the old index is kept).
+rem status is mknlx's: 0 index written, nothing to say; 2 index written,
+rem and something needs the operator (lines left out, a chain of nodediffs
+rem that stopped, a CRC that could not be read: see the log); 1 the index
+rem not written (the old one is kept; a new edition written before the
+rem failed write stays, named in the log).
 setlocal
 set "FOLDER=C:\Gateway\nodelist"
 if not "%~1"=="" set "FOLDER=%~1"
@@ -23,5 +26,7 @@ cd /d "%FOLDER%"
 echo %DATE% %TIME%>>mknlx.log
 "%~dp0..\mknlx.exe" >>mknlx.log 2>&1
 set STATUS=%ERRORLEVEL%
-if not "%STATUS%"=="0" echo mknlx failed: status %STATUS%>>mknlx.log
+rem The redirection first: "status 2>>mknlx.log" would redirect stream 2.
+if "%STATUS%"=="2" >>mknlx.log echo mknlx: status 2, the index was written: see above
+if not "%STATUS%"=="0" if not "%STATUS%"=="2" >>mknlx.log echo mknlx failed: status %STATUS%, no index written
 exit /b %STATUS%
