@@ -85,6 +85,27 @@ TEST(VeskReport, MakesJsonTextsUtf8WithControlsEscaped) {
   // What a consumer reads back.
   const auto parsed = nlohmann::json::parse(line);
   EXPECT_EQ(parsed["command"], "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+
+  // DEL and the C1 controls are escaped like the others, so that no line
+  // carries a raw control character; the characters next to them stay.
+  const struct {
+    const char* command;
+    const char* written;  // the command as the line writes it
+    const char* read;     // what a consumer reads back
+  } cases[] = {
+      {"a\x7fz", R"("a\u007fz")", "a\x7fz"},
+      {"\xc2\x80\xc2\x85\xc2\x9bm", R"("\u0080\u0085\u009bm")", "\xc2\x80\xc2\x85\xc2\x9bm"},
+      {"\xc2\x9f\xc2\xa0\xc2", "\"\\u009f\xc2\xa0\xef\xbf\xbd\"", "\xc2\x9f\xc2\xa0\xef\xbf\xbd"},
+      {"\x9bJ", "\"\xef\xbf\xbdJ\"", "\xef\xbf\xbdJ"},  // a lone C1 byte
+  };
+  for (const auto& c : cases) {
+    const job_report j{true, "J.X", "0A.D", true, 1, c.command, false, 0, 0};
+    const std::string json = job_json_line(j);
+    EXPECT_NE(json.find(std::string(R"("command":)") + c.written), std::string::npos) << json;
+    EXPECT_EQ(nlohmann::json::parse(json)["command"], c.read) << json;
+  }
+  const direction_summary s{true, 1, 0, true, "J\x7f.X", 0};
+  EXPECT_NE(summary_json_line(s).find(R"("oldest_job":"J\u007f.X")"), std::string::npos);
 }
 
 TEST(VeskReport, SumsUpADirectionInOneLine) {
