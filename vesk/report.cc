@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,11 @@ std::string plural(std::uint64_t count, std::string_view one, std::string_view m
 }  // namespace
 
 std::string utc_timestamp(std::int64_t unix_seconds) {
+  // The four-digit years, the ones chrono's calendar and the form hold.
+  constexpr std::int64_t YEAR_0_START = -62'167'219'200;   // 0000-01-01T00:00:00Z
+  constexpr std::int64_t YEAR_9999_END = 253'402'300'799;  // 9999-12-31T23:59:59Z
+  if (unix_seconds < YEAR_0_START || unix_seconds > YEAR_9999_END)
+    return {};
   using namespace std::chrono;
   const sys_seconds t{seconds{unix_seconds}};
   const sys_days day = floor<days>(t);
@@ -86,7 +92,13 @@ std::string utc_timestamp(std::int64_t unix_seconds) {
 }
 
 std::int64_t age_at(std::int64_t unix_seconds, std::int64_t now) {
-  return unix_seconds < now ? now - unix_seconds : 0;
+  if (unix_seconds >= now)
+    return 0;
+  constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+  // now - unix_seconds overflows exactly when it would be more than MOST.
+  if (unix_seconds < 0 && now > MOST + unix_seconds)
+    return MOST;
+  return now - unix_seconds;
 }
 
 std::string job_json_line(const job_report& job) {
@@ -102,7 +114,8 @@ std::string job_json_line(const job_report& job) {
   if (job.found)
     line["size"] = job.size;
   if (job.queued_known) {
-    line["queued"] = utc_timestamp(job.queued);
+    if (std::string queued = utc_timestamp(job.queued); !queued.empty())
+      line["queued"] = std::move(queued);
     line["age_seconds"] = job.age_seconds;
   }
   return dump_line(line);

@@ -15,8 +15,37 @@ TEST(VeskReport, WritesTimesAsUtcIso8601) {
   EXPECT_EQ(utc_timestamp(951782399), "2000-02-28T23:59:59Z");
   EXPECT_EQ(utc_timestamp(951868800), "2000-03-01T00:00:00Z");  // after a leap day
   EXPECT_EQ(utc_timestamp(-1), "1969-12-31T23:59:59Z");
-  EXPECT_EQ(age_at(100, 820100), 820000);
-  EXPECT_EQ(age_at(200, 100), 0);  // a time to come is no age
+  // A file system can hold any 64-bit time; the form holds four digits.
+  constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t LEAST = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t unix_seconds;
+    const char* text;
+  } edges[] = {
+      {-62167219200, "0000-01-01T00:00:00Z"},
+      {253402300799, "9999-12-31T23:59:59Z"},
+      {-62167219201, ""},
+      {253402300800, ""},
+      {LEAST, ""},
+      {MOST, ""},
+  };
+  for (const auto& e : edges)
+    EXPECT_EQ(utc_timestamp(e.unix_seconds), e.text) << e.unix_seconds;
+
+  const struct {
+    std::int64_t unix_seconds, now, age;
+  } ages[] = {
+      {100, 820100, 820000},     {200, 100, 0},  // a time to come is no age
+      {LEAST, 1797415200, MOST}, {LEAST, -1, MOST}, {LEAST + 1, 0, MOST},
+      {-1, MOST, MOST},          {MOST, LEAST, 0},
+  };
+  for (const auto& a : ages)
+    EXPECT_EQ(age_at(a.unix_seconds, a.now), a.age) << a.unix_seconds << " at " << a.now;
+  // The age of a time beyond the form still counts.
+  const job_report job{true, "A.X", "0A.D", false, 0, "rnews", true, LEAST, MOST};
+  EXPECT_NE(job_json_line(job).find(R"("queued":null,"age_seconds":9223372036854775807})"),
+            std::string::npos)
+      << job_json_line(job);
 }
 
 TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
