@@ -154,8 +154,8 @@ void count_in_summary(bool found, std::uint64_t size) {
 }
 
 // A line of text for a terminal or elsewhere: on a terminal its control
-// characters are shown as '?' (in a JSON line the ones JSON leaves as they
-// are, DEL and the C1 controls).  The line end is written apart.
+// characters are shown as '?' (a JSON line has none left, all escaped).
+// The line end is written apart.
 void put_line(std::string_view text, bool to_terminal) {
   if (to_terminal)
     put_masked_text(stdout, text);

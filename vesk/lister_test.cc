@@ -519,8 +519,8 @@ TEST(VeskTerminal, ShowsControlCharactersFromJobFilesAsQuestionMarks) {
   EXPECT_NE(read_file(out.file("errors")).find("TAMBRE_MUNGER(D.zz\x1b[1m,"), std::string::npos);
 }
 
-// JSON escapes the C0 controls; DEL and the C1 controls it leaves, and a
-// terminal is shown them as '?' like the rows.
+// JSON escapes every control, DEL and the C1 controls included, so that a
+// JSON line is the same on a terminal and in a pipe, and holds no control.
 TEST(VeskTerminal, ShowsJsonLinesAsSafelyAsRows) {
   temp_dir spool;
   write_file(spool.file("1.X"),
@@ -530,17 +530,12 @@ TEST(VeskTerminal, ShowsJsonLinesAsSafelyAsRows) {
   options.cwd = spool.path;
   options.env = BOTH_NAMES;
   options.terminal = true;
+  const std::string command = R"("command":"rnews \u001b[2J\u007f\u009b31m caf)"
+                              "\xc3\xa9\"";
   const run_result shown = run_program({VESK_PATH, "--json", "in"}, options);
-  EXPECT_NE(shown.terminal.find(R"("command":"rnews \u001b[2J??31m caf)"
-                                "\xc3\xa9\""),
-            std::string::npos)
-      << shown.terminal;
+  EXPECT_NE(shown.terminal.find(command), std::string::npos) << shown.terminal;
   const run_result piped = vesk(spool, {"--json", "in"});
-  EXPECT_NE(piped.out.find(R"("command":"rnews \u001b[2J)"
-                           "\x7f\xc2\x9b"
-                           "31m"),
-            std::string::npos)
-      << piped.out;
+  EXPECT_NE(piped.out.find(command), std::string::npos) << piped.out;
 }
 
 }  // namespace

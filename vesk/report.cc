@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -23,11 +24,46 @@ std::string json_text(std::string_view bytes) {
   return utf8_with_replacements(bytes);
 }
 
+constexpr unsigned char DEL = 0x7F;
+constexpr unsigned char C1_UTF8_LEAD = 0xC2;  // U+0080 to U+009F are C2 80 to C2 9F
+constexpr unsigned char C1_FIRST_TRAIL = 0x80;
+constexpr unsigned char C1_LAST_TRAIL = 0x9F;
+
+void add_escape(std::string* out, unsigned code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04x", code);
+  out->append(text);
+}
+
+// The library escapes the controls below 0x20 but leaves DEL and the C1
+// controls (U+0080 to U+009F) as they are; a script that shows a line on
+// a terminal would hand them to it (C2 9B is the one-character CSI).
+// They can only stand inside strings, and in well-formed UTF-8 a C2 byte
+// always starts a character, so they are escaped here, in the JSON form
+// the library uses for the others.
+std::string escape_other_controls(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == DEL) {
+      add_escape(&out, c);
+    } else if (c == C1_UTF8_LEAD && i + 1 < line.size() &&
+               static_cast<unsigned char>(line[i + 1]) >= C1_FIRST_TRAIL &&
+               static_cast<unsigned char>(line[i + 1]) <= C1_LAST_TRAIL) {
+      add_escape(&out, static_cast<unsigned char>(line[++i]));
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
 // One line: no blanks between the items, no line end, every control
 // character escaped.  The texts are valid UTF-8 by now; the replacing
 // handler only keeps the library from throwing should one not be.
 std::string dump_line(const ordered_json& object) {
-  return object.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return escape_other_controls(object.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {
@@ -37,6 +73,11 @@ std::string plural(std::uint64_t count, std::string_view one, std::string_view m
 }  // namespace
 
 std::string utc_timestamp(std::int64_t unix_seconds) {
+  // The four-digit years, the ones chrono's calendar and the form hold.
+  constexpr std::int64_t YEAR_0_START = -62'167'219'200;   // 0000-01-01T00:00:00Z
+  constexpr std::int64_t YEAR_9999_END = 253'402'300'799;  // 9999-12-31T23:59:59Z
+  if (unix_seconds < YEAR_0_START || unix_seconds > YEAR_9999_END)
+    return {};
   using namespace std::chrono;
   const sys_seconds t{seconds{unix_seconds}};
   const sys_days day = floor<days>(t);
@@ -51,7 +92,13 @@ std::string utc_timestamp(std::int64_t unix_seconds) {
 }
 
 std::int64_t age_at(std::int64_t unix_seconds, std::int64_t now) {
-  return unix_seconds < now ? now - unix_seconds : 0;
+  if (unix_seconds >= now)
+    return 0;
+  constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+  // now - unix_seconds overflows exactly when it would be more than MOST.
+  if (unix_seconds < 0 && now > MOST + unix_seconds)
+    return MOST;
+  return now - unix_seconds;
 }
 
 std::string job_json_line(const job_report& job) {
@@ -67,7 +114,8 @@ std::string job_json_line(const job_report& job) {
   if (job.found)
     line["size"] = job.size;
   if (job.queued_known) {
-    line["queued"] = utc_timestamp(job.queued);
+    if (std::string queued = utc_timestamp(job.queued); !queued.empty())
+      line["queued"] = std::move(queued);
     line["age_seconds"] = job.age_seconds;
   }
   return dump_line(line);

@@ -17,6 +17,7 @@ struct job_report {
   std::uint64_t size;        // its size in bytes
   std::string_view command;  // the "C" line's value
   bool queued_known;         // else queued and age_seconds are null
+                             // (queued alone for a year beyond 0000-9999)
   std::int64_t queued;       // the execute file's modification time (Unix seconds)
   std::int64_t age_seconds;  // how long ago that was
 };
@@ -31,11 +32,13 @@ struct direction_summary {
   std::int64_t oldest_age;  // its age in seconds
 };
 
-// A time as ISO 8601 in UTC: "2026-12-16T10:00:00Z".
+// A time as ISO 8601 in UTC: "2026-12-16T10:00:00Z"; empty for a time
+// outside the years 0000 to 9999, which that form does not hold.
 std::string utc_timestamp(std::int64_t unix_seconds);
 
 // How long ago a time was, in whole seconds; 0 for a time still to come
-// (a clock set ahead where the job was written).
+// (a clock set ahead where the job was written), and the largest number
+// for one too long ago to count.
 std::int64_t age_at(std::int64_t unix_seconds, std::int64_t now);
 
 // One JSON object, without a line end.  Texts are made UTF-8 first: a byte

@@ -15,8 +15,37 @@ TEST(VeskReport, WritesTimesAsUtcIso8601) {
   EXPECT_EQ(utc_timestamp(951782399), "2000-02-28T23:59:59Z");
   EXPECT_EQ(utc_timestamp(951868800), "2000-03-01T00:00:00Z");  // after a leap day
   EXPECT_EQ(utc_timestamp(-1), "1969-12-31T23:59:59Z");
-  EXPECT_EQ(age_at(100, 820100), 820000);
-  EXPECT_EQ(age_at(200, 100), 0);  // a time to come is no age
+  // A file system can hold any 64-bit time; the form holds four digits.
+  constexpr std::int64_t MOST = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t LEAST = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    std::int64_t unix_seconds;
+    const char* text;
+  } edges[] = {
+      {-62167219200, "0000-01-01T00:00:00Z"},
+      {253402300799, "9999-12-31T23:59:59Z"},
+      {-62167219201, ""},
+      {253402300800, ""},
+      {LEAST, ""},
+      {MOST, ""},
+  };
+  for (const auto& e : edges)
+    EXPECT_EQ(utc_timestamp(e.unix_seconds), e.text) << e.unix_seconds;
+
+  const struct {
+    std::int64_t unix_seconds, now, age;
+  } ages[] = {
+      {100, 820100, 820000},     {200, 100, 0},  // a time to come is no age
+      {LEAST, 1797415200, MOST}, {LEAST, -1, MOST}, {LEAST + 1, 0, MOST},
+      {-1, MOST, MOST},          {MOST, LEAST, 0},
+  };
+  for (const auto& a : ages)
+    EXPECT_EQ(age_at(a.unix_seconds, a.now), a.age) << a.unix_seconds << " at " << a.now;
+  // The age of a time beyond the form still counts.
+  const job_report job{true, "A.X", "0A.D", false, 0, "rnews", true, LEAST, MOST};
+  EXPECT_NE(job_json_line(job).find(R"("queued":null,"age_seconds":9223372036854775807})"),
+            std::string::npos)
+      << job_json_line(job);
 }
 
 TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
@@ -85,6 +114,27 @@ TEST(VeskReport, MakesJsonTextsUtf8WithControlsEscaped) {
   // What a consumer reads back.
   const auto parsed = nlohmann::json::parse(line);
   EXPECT_EQ(parsed["command"], "rnews \x1b[2J\t\"x\"\\ \xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+
+  // DEL and the C1 controls are escaped like the others, so that no line
+  // carries a raw control character; the characters next to them stay.
+  const struct {
+    const char* command;
+    const char* written;  // the command as the line writes it
+    const char* read;     // what a consumer reads back
+  } cases[] = {
+      {"a\x7fz", R"("a\u007fz")", "a\x7fz"},
+      {"\xc2\x80\xc2\x85\xc2\x9bm", R"("\u0080\u0085\u009bm")", "\xc2\x80\xc2\x85\xc2\x9bm"},
+      {"\xc2\x9f\xc2\xa0\xc2", "\"\\u009f\xc2\xa0\xef\xbf\xbd\"", "\xc2\x9f\xc2\xa0\xef\xbf\xbd"},
+      {"\x9bJ", "\"\xef\xbf\xbdJ\"", "\xef\xbf\xbdJ"},  // a lone C1 byte
+  };
+  for (const auto& c : cases) {
+    const job_report j{true, "J.X", "0A.D", true, 1, c.command, false, 0, 0};
+    const std::string json = job_json_line(j);
+    EXPECT_NE(json.find(std::string(R"("command":)") + c.written), std::string::npos) << json;
+    EXPECT_EQ(nlohmann::json::parse(json)["command"], c.read) << json;
+  }
+  const direction_summary s{true, 1, 0, true, "J\x7f.X", 0};
+  EXPECT_NE(summary_json_line(s).find(R"("oldest_job":"J\u007f.X")"), std::string::npos);
 }
 
 TEST(VeskReport, SumsUpADirectionInOneLine) {
