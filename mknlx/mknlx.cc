@@ -261,17 +261,13 @@ int compile_lists(const options* opts) {
     if (!check_not_an_input(output, &source, &error))
       return fail(error);
     if (lines_end_in_cr_alone(source.text))
-      return fail(source.name +
-                  ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert "
-                  "the file, with mac2unix of the Debian package dos2unix, say)");
+      return fail(cr_alone_message(source.name));
     const unsigned long zones_before = index.zones;
     const std::size_t reported = index.skipped.size();
     compile_nodelist(source.name, source.text, &index);
     // A file that is no nodelist at all gets one message, not one a line.
     if (index.zones == zones_before)
-      return fail(source.name +
-                  ": no Zone line compiled; not a nodelist (empty, comments only, binary data, "
-                  "an index, or packed in a way mknlx cannot read)");
+      return fail(no_zone_line_message(source.name));
     for (std::size_t i = reported; i < index.skipped.size(); ++i)
       say_line(index.skipped[i].message);
   }

@@ -172,8 +172,9 @@ TEST(ListSearch, ListsAreSearchedInOrderAndTheFirstEntryAnswers) {
   EXPECT_EQ(only(s, 1).list, "LIST2");
   EXPECT_EQ(only(s, 2).system, "Dora Point");
   EXPECT_EQ(only(s, 2).boss, "2:2448/4");
-  EXPECT_EQ(s.shown[3], (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point",
-                                                  "2:2448/1.2 Pvt", "2:2448/1 Node"}));
+  // A pattern too: of an address the first list has, only its entry.
+  EXPECT_EQ(s.shown[3],
+            (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point", "2:2448/1.2 Pvt"}));
 }
 
 TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
