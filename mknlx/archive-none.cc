@@ -7,7 +7,8 @@ unpack_result unpack_archive(std::string_view name, std::string* bytes, std::str
   (void)bytes;
   *error = std::string(name) +
            ": a packed nodelist (zip, RAR, gzip, ...): archives are not supported in this build "
-           "of " + std::string(list_program) + "; unpack it first";
+           "of " +
+           std::string(list_program) + "; unpack it first";
   return unpack_result::unreadable;
 }
 

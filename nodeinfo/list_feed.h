@@ -39,7 +39,7 @@ struct list_feed {
   std::size_t first_block = 0;  // bytes of the block read to look at the head, not yet handed out
   std::size_t total = 0;        // bytes read so far
   std::string read_error;
-  nodelist_crc_pass crc;  // of the blocks read
+  nodelist_crc_pass crc;    // of the blocks read
   cr_alone_pass line_ends;  // of the blocks read
   // Or a list loaded whole, whose pieces the reader takes itself.
   list_source loaded;

@@ -224,8 +224,8 @@ TEST(ListSearch, ASysopSearchTakesEachAddressFromTheFirstListThatHasIt) {
   }
   // A pattern over the same list twice gives each entry once.
   const searched s = search({second, second}, {"2:2448/*"});
-  EXPECT_EQ(s.shown[0], (std::vector<std::string>{"2:2448/0 Host", "2:2448/1 Node",
-                                                  "2:2448/5 Node", "2:2448/9 Node"}));
+  EXPECT_EQ(s.shown[0], (std::vector<std::string>{"2:2448/0 Host", "2:2448/1 Node", "2:2448/5 Node",
+                                                  "2:2448/9 Node"}));
 }
 
 // Hubs after a refused Hub line, and the Boss lines and Point lines of
@@ -275,15 +275,15 @@ TEST(ListSearch, HubsAfterARefusedHubLineAndThePointsOfOldPointlists) {
       {"2:240/2189.2", ""},
   };
   std::vector<std::string> asked;
+  asked.reserve(cases.size());
   for (const expected& c : cases)
     asked.push_back(c.address);
   const searched s = search({list}, asked);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::vector<node_record>& answers = s.results.answers[i];
-    const std::string answer =
-        answers.empty() ? ""
-                        : std::string(answers[0].status) + " " + route(answers[0]) + " " +
-                              answers[0].system;
+    const std::string answer = answers.empty() ? ""
+                                               : std::string(answers[0].status) + " " +
+                                                     route(answers[0]) + " " + answers[0].system;
     EXPECT_EQ(answer, cases[i].answer) << cases[i].address;
   }
 }

@@ -78,8 +78,7 @@ TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
   run_options options;
   options.cwd = dir.path;
   options.memory_limit = MEMORY_LIMIT;
-  const run_result r =
-      run_program({NODEINFO_PATH, "--json", "-l", "FIELDS.TXT", "2:2/*"}, options);
+  const run_result r = run_program({NODEINFO_PATH, "--json", "-l", "FIELDS.TXT", "2:2/*"}, options);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t first_end = r.out.find('\n');
   ASSERT_NE(first_end, std::string::npos) << r.out;

@@ -194,8 +194,7 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
     EXPECT_EQ(compiled.status, 1) << c.name;
     const std::string prefix = "mknlx: ";
     const std::string suffix = " (no index written)\n";
-    ASSERT_TRUE(compiled.err.starts_with(prefix) && compiled.err.ends_with(suffix))
-        << compiled.err;
+    ASSERT_TRUE(compiled.err.starts_with(prefix) && compiled.err.ends_with(suffix)) << compiled.err;
     std::string message =
         compiled.err.substr(prefix.size(), compiled.err.size() - prefix.size() - suffix.size());
     for (std::size_t at = message.find("mknlx"); at != std::string::npos;
