@@ -1,6 +1,7 @@
 #include "nodeinfo/list_search.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "host/ascii.h"
 #include "host/text.h"
@@ -24,7 +25,7 @@ struct walk {
   std::vector<std::size_t> open;  // the queries still looked for in this list
   // For each pattern, the addresses that earlier lists gave it.
   std::vector<std::unordered_set<std::uint64_t>> earlier;
-  std::unordered_set<std::uint64_t> searched_here;  // a sysop search's addresses of this list
+  std::vector<std::uint64_t> searched_here;  // a sysop search's addresses of this list
 
   std::uint16_t zone = 0;
   std::uint16_t net = 0;
@@ -100,9 +101,11 @@ node_record make_record(const walk* w, const nodelist_entry* entry, const entry_
 void offer(walk* w, const nodelist_entry* entry, const entry_place& p) {
   const std::uint64_t key = address_key(p.zone, p.net, p.node, p.point);
   if (w->request->by_sysop) {
-    if (w->results->sysop_searched.contains(key))
+    const std::vector<std::uint64_t>& earlier = w->results->sysop_searched;
+    if (!earlier.empty() && std::binary_search(earlier.begin(), earlier.end(), key))
       return;
-    w->searched_here.insert(key);
+    if (w->request->keep_addresses)
+      w->searched_here.push_back(key);
     if (folded_name(entry_sysop_field(entry->text)).find(w->request->sysop) != std::string::npos)
       w->results->sysop_matches.push_back(make_record(w, entry, p));
     return;
@@ -251,6 +254,11 @@ bool search_entries(std::string_view list_name, nodelist_reader* reader,
     if (!ordinary_lines_wanted(&w, reader))
       skip_ordinary_lines(reader);
   }
-  results->sysop_searched.merge(w.searched_here);
+  if (!w.searched_here.empty()) {
+    std::vector<std::uint64_t>& kept = results->sysop_searched;
+    kept.insert(kept.end(), w.searched_here.begin(), w.searched_here.end());
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  }
   return reader->in_zone || w.boss_line;
 }

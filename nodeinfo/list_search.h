@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "mknlx/nodelist_reader.h"
@@ -35,6 +34,9 @@ struct search_request {
   std::vector<node_query> queries;
   bool by_sysop = false;
   std::string sysop;  // folded_name of the text looked for
+  // For a sysop search, keep the addresses of the list searched, for the
+  // lists after it (false for the last list: nothing comes to ask).
+  bool keep_addresses = true;
 };
 
 // What the lists gave so far: for each query, the entries that answer it
@@ -45,8 +47,9 @@ struct search_request {
 struct search_results {
   std::vector<std::vector<node_record>> answers;  // one per query
   std::vector<node_record> sysop_matches;
-  // For a sysop search, every address of the lists searched (address_key).
-  std::unordered_set<std::uint64_t> sysop_searched;
+  // For a sysop search, every address of the lists searched with
+  // keep_addresses (address_key), sorted.
+  std::vector<std::uint64_t> sysop_searched;
 };
 
 // One number for zone:net/node.point (point 0 for a node).

@@ -234,6 +234,7 @@ int run(const options* opts) {
   std::string all_lists;
   std::string error;
   for (const char* name : list_names) {
+    request.keep_addresses = name != list_names.back();
     list_feed feed;
     std::vector<std::string> notes;
     const bool opened = open_list_feed(name, opts->no_crc, &feed, &notes, &error);
