@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mknlx/test_lists.h"
+#include "nodeinfo/node_record.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
   const nlohmann::json node =
       nlohmann::json::parse(r.out.substr(first_end + 1, second_end - first_end - 1));
   EXPECT_EQ(node["system"], "Many Fields");
-  EXPECT_EQ(node["flags"].size(), 256U);
+  EXPECT_EQ(node["flags"].size(), MAX_KEPT_FLAGS);
   EXPECT_NE(r.out.find("\"system\":\"After\""), std::string::npos);
 }
 

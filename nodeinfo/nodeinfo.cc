@@ -13,7 +13,9 @@
 // checks it.  Lists are searched in the order given, each read once for
 // every address asked: for an address, the first entry that lists it
 // answers; a pattern ("*" for the net, the node or the point) lists every
-// match in list order.  --sysop lists every entry whose sysop name holds
+// match in list order, of each address only the first list's entries.  A
+// list named twice is searched once; a list that mknlx refuses (lines that
+// end in CR alone, no Zone line) is refused.  --sysop lists every entry whose sysop name holds
 // TEXT.  The answers come in the order asked, as blocks of text or, with
 // --json, one JSON object a line.
 //
