@@ -160,7 +160,7 @@ TEST(Nodeinfo, AListNamedTwiceIsSearchedOnce) {
         line = json{{"address", j["address"]}, {"line", j["line"]}}.dump();
       }
     EXPECT_EQ(out, c.out) << c.note;
-    EXPECT_EQ(r.err, c.note + "\n");
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.note});
   }
 }
 
@@ -193,10 +193,12 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
     const run_result compiled = run_in(f.dir.path, MKNLX_PATH, {"-o", "OUT.NLX", c.name});
     EXPECT_EQ(compiled.status, 1) << c.name;
     const std::string prefix = "mknlx: ";
-    const std::string suffix = " (no index written)\n";
-    ASSERT_TRUE(compiled.err.starts_with(prefix) && compiled.err.ends_with(suffix)) << compiled.err;
+    const std::string suffix = " (no index written)";
+    const std::vector<std::string> said = lines_of(compiled.err);
+    ASSERT_TRUE(said.size() == 1 && said[0].starts_with(prefix) && said[0].ends_with(suffix))
+        << compiled.err;
     std::string message =
-        compiled.err.substr(prefix.size(), compiled.err.size() - prefix.size() - suffix.size());
+        said[0].substr(prefix.size(), said[0].size() - prefix.size() - suffix.size());
     for (std::size_t at = message.find("mknlx"); at != std::string::npos;
          at = message.find("mknlx", at))
       message.replace(at, 5, "nodeinfo");
@@ -206,7 +208,7 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
           std::vector<std::string>{"-l", "NODELIST.TXT", "-l", c.name, "--sysop", "ada"}}) {
       const run_result r = nodeinfo(f.dir.path, args);
       EXPECT_EQ(r.status, 1) << c.name;
-      EXPECT_EQ(r.err, "nodeinfo: " + message + "\n") << c.name;
+      EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"nodeinfo: " + message}) << c.name;
       EXPECT_TRUE(r.out.empty()) << c.name << "\n" << r.out;
     }
   }
