@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "mknlx/list_program.h"
+
 namespace {
 
 constexpr std::string_view ARJ_MAGIC("\x60\xEA", 2);
@@ -56,14 +58,14 @@ bool looks_packed(std::string_view head) {
 
 unpack_result unpack_list(std::string_view name, std::string* bytes, std::string* error) {
   if (is_arc(*bytes)) {
-    *error = std::string(name) +
-             ": an ARC archive, which mknlx does not read; unpack it with nomarch "
+    *error = std::string(name) + ": an ARC archive, which " + std::string(list_program) +
+             " does not read; unpack it with nomarch "
              "(Debian package nomarch) or arc (package arc)";
     return unpack_result::unreadable;
   }
   if (bytes->starts_with(ARJ_MAGIC)) {
-    *error = std::string(name) +
-             ": an ARJ archive, which mknlx does not read; unpack it with arj "
+    *error = std::string(name) + ": an ARJ archive, which " + std::string(list_program) +
+             " does not read; unpack it with arj "
              "(Debian package arj)";
     return unpack_result::unreadable;
   }

@@ -168,12 +168,6 @@ bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::stri
   return true;
 }
 
-std::string cr_alone_message(std::string_view name) {
-  return std::string(name) +
-         ": lines end in CR alone; mknlx reads lines that end in CR LF or LF (convert the file, "
-         "with mac2unix of the Debian package dos2unix, say)";
-}
-
 namespace {
 
 bool same_date(const edition_header* a, const edition_header* b) {

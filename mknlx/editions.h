@@ -99,10 +99,6 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
 // *error naming the packed file, when it is not.
 bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::string* error);
 
-// The message for a file whose lines end in CR alone, which mknlx does not
-// read as lines: "NAME: lines end in CR alone; ..." and how to convert it.
-std::string cr_alone_message(std::string_view name);
-
 // The newest dated edition among files; nullptr when there is none.  Each
 // file without a date (empty, binary, lines that end in CR alone) is named
 // in a note: it is no edition, and someone has to look at it, so *warned

@@ -268,9 +268,7 @@ int compile_lists(const options* opts) {
     compile_nodelist(source.name, source.text, &index);
     // A file that is no nodelist at all gets one message, not one a line.
     if (index.zones == zones_before)
-      return fail(source.name +
-                  ": no Zone line compiled; not a nodelist (empty, comments only, binary data, "
-                  "an index, or packed in a way mknlx cannot read)");
+      return fail(no_zone_line_message(source.name));
     for (std::size_t i = reported; i < index.skipped.size(); ++i)
       say_line(index.skipped[i].message);
   }

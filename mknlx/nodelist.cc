@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/text.h"
+#include "mknlx/list_program.h"
 
 namespace {
 
@@ -53,22 +54,46 @@ void compile_nodelist(std::string_view file_name, std::string_view text, nodelis
   compile_nodelist(file_name, std::vector<std::string_view>{text}, index);
 }
 
+void add_to_cr_alone_pass(cr_alone_pass* pass, std::string_view text) {
+  if (pass->line_feed)
+    return;
+  for (char c : text) {
+    if (c == '\n') {
+      pass->line_feed = true;
+      return;
+    }
+    if (pass->cr_last && c != '\r')
+      pass->cr_inside = true;
+    pass->cr_last = c == '\r';
+  }
+}
+
+bool cr_alone(const cr_alone_pass* pass) {
+  return !pass->line_feed && pass->cr_inside;
+}
+
 bool lines_end_in_cr_alone(const std::vector<std::string_view>& pieces) {
-  bool cr_inside = false;  // a CR with text after it
-  bool cr_last = false;    // the text so far ends in a CR
+  cr_alone_pass pass;
   for (std::string_view piece : pieces) {
     const std::string_view text = before_ctrl_z(piece);
-    for (char c : text) {
-      if (c == '\n')
-        return false;
-      if (cr_last && c != '\r')
-        cr_inside = true;
-      cr_last = c == '\r';
-    }
-    if (text.size() < piece.size())
+    add_to_cr_alone_pass(&pass, text);
+    if (pass.line_feed || text.size() < piece.size())
       break;
   }
-  return cr_inside;
+  return cr_alone(&pass);
+}
+
+std::string cr_alone_message(std::string_view name) {
+  return std::string(name) + ": lines end in CR alone; " + std::string(list_program) +
+         " reads lines that end in CR LF or LF (convert the file, with mac2unix of the Debian "
+         "package dos2unix, say)";
+}
+
+std::string no_zone_line_message(std::string_view name) {
+  return std::string(name) +
+         ": no Zone line compiled; not a nodelist (empty, comments only, binary data, an index, "
+         "or packed in a way " +
+         std::string(list_program) + " cannot read)";
 }
 
 std::vector<std::uint16_t> ordered_index_words(const nodelist_index* index) {

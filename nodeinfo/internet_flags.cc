@@ -5,14 +5,18 @@
 
 namespace {
 
-// A port from 1 to 65535, or 0.
+// A port from 1 to 65535, or 0: all digits, leading zeros and all
+// ("024554" is 24554).
 std::uint16_t port_number(std::string_view s) {
-  if (!is_all_digits(s) || s.size() > 5)
+  if (!is_all_digits(s))
     return 0;
   unsigned long v = 0;
-  for (char c : s)
+  for (char c : s) {
     v = v * 10 + static_cast<unsigned long>(c - '0');
-  return v <= 0xFFFF ? static_cast<std::uint16_t>(v) : 0;
+    if (v > 0xFFFF)
+      return 0;
+  }
+  return static_cast<std::uint16_t>(v);
 }
 
 // The flag's name (before its first colon) and its value (after it).

@@ -73,7 +73,14 @@ constexpr flag_case FLAG_CASES[] = {
     {"INA:,INA:b.example,IBN", "binkp b.example:24554"},
     {"INA:[2001:db8::2],IBN", "binkp [2001:db8::2]:24554"},
     {"IBN:own.example,INA:other.example", "binkp own.example:24554"},
-    {"IBN:99999", "binkp -:0"},  // not a port
+    {"IBN:99999", "binkp -:0"},       // not a port
+    {"IBN:024554", "binkp -:24554"},  // all digits is a port, leading zeros and all
+    {"IBN:0000000000000000000000024555,INA:z.example", "binkp z.example:24555"},
+    {"IBN:065535", "binkp -:65535"},
+    {"IBN:065536", "binkp -:0"},
+    {"IBN:99999999999999999999999999", "binkp -:0"},
+    {"IBN:z.example:0023", "binkp z.example:23"},
+    {"IBN:[::1]:00024556", "binkp [::1]:24556"},
     {"IBN:0", "binkp -:0"},
     {"IBN:host:port", "binkp host:0"},
     {"IBN:[::1]x", "binkp [::1]:0"},

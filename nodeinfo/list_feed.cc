@@ -97,7 +97,14 @@ bool next_list_block(void* source, std::string_view* block, bool* ends) {
   }
   *ends = end != std::string_view::npos;
   *block = block->substr(0, end);
+  add_to_cr_alone_pass(&feed->line_ends, *block);
   return true;
+}
+
+bool list_lines_end_in_cr_alone(const list_feed* feed) {
+  if (feed->file == nullptr)
+    return lines_end_in_cr_alone(feed->loaded.text);
+  return cr_alone(&feed->line_ends);
 }
 
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error) {

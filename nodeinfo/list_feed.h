@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "mknlx/edition.h"
+#include "mknlx/nodelist.h"
 #include "mknlx/update.h"
 
 // Read in blocks of this size: large enough for few reads, small enough
@@ -38,7 +39,8 @@ struct list_feed {
   std::size_t first_block = 0;  // bytes of the block read to look at the head, not yet handed out
   std::size_t total = 0;        // bytes read so far
   std::string read_error;
-  nodelist_crc_pass crc;  // of the blocks read
+  nodelist_crc_pass crc;    // of the blocks read
+  cr_alone_pass line_ends;  // of the blocks read
   // Or a list loaded whole, whose pieces the reader takes itself.
   list_source loaded;
 };
@@ -58,5 +60,10 @@ bool next_list_block(void* feed, std::string_view* block, bool* ends);
 // set, when it could not be read to its end or its CRC fails.  A CRC that
 // cannot be read is a note, as mknlx gives it.
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
+
+// True when the list's lines end in CR alone, as mknlx refuses them.  For
+// a list read block by block, once the reader has read its first line
+// (the whole text, when it holds no LF).
+bool list_lines_end_in_cr_alone(const list_feed* feed);
 
 #endif

@@ -1,7 +1,10 @@
 #include "nodeinfo/list_search.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "host/ascii.h"
+#include "host/text.h"
 #include "mknlx/nodelist_reader.h"
 
 namespace {
@@ -20,6 +23,9 @@ struct walk {
   const search_request* request = nullptr;
   search_results* results = nullptr;
   std::vector<std::size_t> open;  // the queries still looked for in this list
+  // For each pattern, the addresses that earlier lists gave it.
+  std::vector<std::unordered_set<std::uint64_t>> earlier;
+  std::vector<std::uint64_t> searched_here;  // a sysop search's addresses of this list
 
   std::uint16_t zone = 0;
   std::uint16_t net = 0;
@@ -29,6 +35,7 @@ struct walk {
   std::uint16_t hub_node = 0;  // in zone:net
   node_ref parent;             // the last entry that is not a point
   node_ref boss;               // of the Boss section
+  bool boss_line = false;      // a Boss line with an address was read
 };
 
 // A point number: 1 to 65535, read as the entries' numbers are read.
@@ -36,10 +43,11 @@ bool read_point_number(std::string_view field, std::uint16_t* point) {
   return read_entry_number(field, point) && *point != 0;
 }
 
-// A Boss line's address: zone:net/node, with or without @domain.
+// A Boss line's address: zone:net/node, with or without the point .0 and
+// @domain.
 bool read_boss(std::string_view field, node_ref* boss) {
   node_query q;
-  if (!parse_node_query(field, &q) || !query_is_exact(&q) || q.point_given)
+  if (!parse_node_query(field, &q) || !query_is_exact(&q) || (q.point_given && q.point.value != 0))
     return false;
   *boss = node_ref{true, q.zone, q.net.value, q.node.value};
   return true;
@@ -88,9 +96,16 @@ node_record make_record(const walk* w, const nodelist_entry* entry, const entry_
   return r;
 }
 
-// Offers an entry to what is asked.
+// Offers an entry to what is asked.  An address that an earlier list
+// gives is that list's to answer.
 void offer(walk* w, const nodelist_entry* entry, const entry_place& p) {
+  const std::uint64_t key = address_key(p.zone, p.net, p.node, p.point);
   if (w->request->by_sysop) {
+    const std::vector<std::uint64_t>& earlier = w->results->sysop_searched;
+    if (!earlier.empty() && std::binary_search(earlier.begin(), earlier.end(), key))
+      return;
+    if (w->request->keep_addresses)
+      w->searched_here.push_back(key);
     if (folded_name(entry_sysop_field(entry->text)).find(w->request->sysop) != std::string::npos)
       w->results->sysop_matches.push_back(make_record(w, entry, p));
     return;
@@ -99,7 +114,8 @@ void offer(walk* w, const nodelist_entry* entry, const entry_place& p) {
   for (std::size_t k = 0; k < w->open.size(); ++k) {
     const std::size_t i = w->open[k];
     const node_query* q = &w->request->queries[i];
-    if (!query_matches(q, p.zone, p.net, p.node, p.point, p.is_point))
+    if (!query_matches(q, p.zone, p.net, p.node, p.point, p.is_point) ||
+        w->earlier[i].contains(key))
       continue;
     w->results->answers[i].push_back(make_record(w, entry, p));
     if (query_is_exact(q)) {
@@ -151,8 +167,11 @@ void take_point(walk* w, const nodelist_entry* e) {
   const node_ref* of = nullptr;
   switch (e->keyword) {
     case nodelist_keyword::boss:
-      if (!read_boss(entry_number_field(e->text), &w->boss))
+      if (read_boss(entry_number_field(e->text), &w->boss))
+        w->boss_line = true;
+      else
         w->boss = node_ref{};
+      w->parent = w->boss;  // the Point lines of its section are its points
       return;
     case nodelist_keyword::point:
       of = &w->parent;
@@ -172,6 +191,11 @@ void take_point(walk* w, const nodelist_entry* e) {
   offer(w, e, entry_place{e->keyword, true, of->zone, of->net, of->node, point});
 }
 
+// True for the text of a Hub line (refused: its keyword is not set).
+bool is_hub_line(std::string_view text) {
+  return equal_ignoring_case(trim_blanks(text.substr(0, text.find(','))), "Hub");
+}
+
 // Whether the ordinary lines that follow can be asked for: the entries of
 // the current net, or the points of the current boss.
 bool ordinary_lines_wanted(const walk* w, const nodelist_reader* reader) {
@@ -182,31 +206,38 @@ bool ordinary_lines_wanted(const walk* w, const nodelist_reader* reader) {
 
 }  // namespace
 
-void search_list(std::string_view list_name, const std::vector<std::string_view>* text,
+bool search_list(std::string_view list_name, const std::vector<std::string_view>* text,
                  const search_request* request, search_results* results) {
   nodelist_reader reader;
   start_nodelist_reader(&reader, list_name, text);
-  search_entries(list_name, &reader, request, results);
+  return search_entries(list_name, &reader, request, results);
 }
 
-void search_entries(std::string_view list_name, nodelist_reader* reader,
+bool search_entries(std::string_view list_name, nodelist_reader* reader,
                     const search_request* request, search_results* results) {
   results->answers.resize(request->queries.size());
   walk w;
   w.list_name = list_name;
   w.request = request;
   w.results = results;
-  for (std::size_t i = 0; i < request->queries.size(); ++i)
-    if (!query_is_exact(&request->queries[i]) || results->answers[i].empty())
+  w.earlier.resize(request->queries.size());
+  for (std::size_t i = 0; i < request->queries.size(); ++i) {
+    if (!query_is_exact(&request->queries[i])) {
+      for (const node_record& r : results->answers[i])
+        w.earlier[i].insert(address_key(r.zone, r.net, r.node, r.point));
       w.open.push_back(i);
-  if (!request->by_sysop && w.open.empty())
-    return;
+    } else if (results->answers[i].empty()) {
+      w.open.push_back(i);
+    }
+  }
 
   nodelist_entry entry;
   while (next_nodelist_entry(reader, &entry)) {
     switch (entry.role) {
       case entry_role::refused:
         w.parent = node_ref{};
+        if (is_hub_line(entry.text))
+          w.has_hub = false;  // the nodes below it have no hub they can be given
         break;
       case entry_role::listed:
         take_listed(&w, &entry);
@@ -217,9 +248,17 @@ void search_entries(std::string_view list_name, nodelist_reader* reader,
     }
     if (request->by_sysop)
       continue;
-    if (w.open.empty())
-      return;
+    // Up to its first Zone or Boss line, whether the list is one is not known.
+    if (w.open.empty() && (reader->in_zone || w.boss_line))
+      return true;
     if (!ordinary_lines_wanted(&w, reader))
       skip_ordinary_lines(reader);
   }
+  if (!w.searched_here.empty()) {
+    std::vector<std::uint64_t>& kept = results->sysop_searched;
+    kept.insert(kept.end(), w.searched_here.begin(), w.searched_here.end());
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  }
+  return reader->in_zone || w.boss_line;
 }

@@ -172,8 +172,9 @@ TEST(ListSearch, ListsAreSearchedInOrderAndTheFirstEntryAnswers) {
   EXPECT_EQ(only(s, 1).list, "LIST2");
   EXPECT_EQ(only(s, 2).system, "Dora Point");
   EXPECT_EQ(only(s, 2).boss, "2:2448/4");
-  EXPECT_EQ(s.shown[3], (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point",
-                                                  "2:2448/1.2 Pvt", "2:2448/1 Node"}));
+  // A pattern too: of an address the first list has, only its entry.
+  EXPECT_EQ(s.shown[3],
+            (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point", "2:2448/1.2 Pvt"}));
 }
 
 TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
@@ -188,6 +189,123 @@ TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
   for (const node_record& r : results.sysop_matches)
     found.push_back(r.address);
   EXPECT_EQ(found, (std::vector<std::string>{"2:2448/1", "2:2448/1.1", "2:2448/1.2"}));
+}
+
+// An address that an earlier list has is that list's to answer in a
+// sysop search too: a later list's entry of it is not offered.
+TEST(ListSearch, ASysopSearchTakesEachAddressFromTheFirstListThatHasIt) {
+  const std::string second =
+      "Zone,2,Z,L,S,-,300\r\n"
+      "Host,2448,N,L,S,-,300\r\n"
+      ",1,Second_Hafen,Elsewhere,Ada_Sysop,-,300\r\n"  // the fixture's 2:2448/1
+      ",5,Second_Short,Elsewhere,Zed_Sysop,-,300\r\n"  // the fixture's 2:2448/5 is not Zed
+      ",9,Only_Here,Elsewhere,Ada_Sysop,-,300\r\n";
+  const std::string first = fixture_list();
+  const std::vector<std::string_view> texts[] = {{first}, {second}, {second}};
+  struct sysop_case {
+    const char* text;
+    std::vector<std::string> found;  // address and list
+  };
+  const std::vector<sysop_case> cases = {
+      {"ada", {"2:2448/1 LIST1", "2:2448/1.1 LIST1", "2:2448/1.2 LIST1", "2:2448/9 LIST2"}},
+      {"zed", {}},
+  };
+  for (const sysop_case& c : cases) {
+    search_request request;
+    request.by_sysop = true;
+    request.sysop = folded_name(c.text);
+    search_results results;
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+      search_list("LIST" + std::to_string(i + 1), &texts[i], &request, &results);
+    std::vector<std::string> found;
+    for (const node_record& r : results.sysop_matches)
+      found.push_back(r.address + " " + r.list);
+    EXPECT_EQ(found, c.found) << c.text;
+  }
+  // A pattern over the same list twice gives each entry once.
+  const searched s = search({second, second}, {"2:2448/*"});
+  EXPECT_EQ(s.shown[0], (std::vector<std::string>{"2:2448/0 Host", "2:2448/1 Node", "2:2448/5 Node",
+                                                  "2:2448/9 Node"}));
+}
+
+// Hubs after a refused Hub line, and the Boss lines and Point lines of
+// old pointlists.
+TEST(ListSearch, HubsAfterARefusedHubLineAndThePointsOfOldPointlists) {
+  const std::string list =
+      "Zone,2,Z,L,S,-,300\r\n"
+      "Host,5,N,L,S,-,300\r\n"
+      "Hub,10,H,L,S,-,300\r\n"
+      ",11,Under_Hub_10,L,S,-,300\r\n"
+      "Hub,abc,Refused_Hub,L,S,-,300\r\n"
+      ",12,After_Refused_Hub,L,S,-,300\r\n"
+      "Hub,20,H,L,S,-,300\r\n"
+      ",21,Under_Hub_20,L,S,-,300\r\n"
+      "HUB , 70000,Refused_Too,L,S,-,300\r\n"
+      ",22,After_Refused_Too,L,S,-,300\r\n"
+      "Point,1,Point_Of_22,L,S,-,300\r\n"
+      "Host,6,N,L,S,-,300\r\n"
+      "Hub,abc,Refused_Hub,L,S,-,300\r\n"
+      "Host,7,N,L,S,-,300\r\n"
+      "Hub,30,H,L,S,-,300\r\n"
+      ",31,Under_Hub_30,L,S,-,300\r\n"
+      "Boss,2:240/2188.0\r\n"  // as old pointlists write the boss
+      ",1,Boss_Point,L,S,-,300\r\n"
+      "Point,2,Point_Line_In_Boss_Section,L,S,-,300\r\n"
+      "Boss,2:240/2189@fidonet\r\n"
+      "Point,3,Point_Line_Right_After_Boss,L,S,-,300\r\n"
+      "Boss,2:240/2190.5\r\n"  // a point is no boss
+      ",1,Lost,L,S,-,300\r\n"
+      "Point,2,Lost_Too,L,S,-,300\r\n";
+  struct expected {
+    std::string address;
+    std::string answer;  // status, route (region, hub, boss) and system; "" for none
+  };
+  const std::vector<expected> cases = {
+      {"2:5/11", "Node - 2:5/10  Under Hub 10"},
+      {"2:5/12", "Node - -  After Refused Hub"},
+      {"2:5/21", "Node - 2:5/20  Under Hub 20"},
+      {"2:5/22", "Node - -  After Refused Too"},
+      {"2:5/22.1", "Point - - 2:5/22 Point Of 22"},
+      {"2:7/31", "Node - 2:7/30  Under Hub 30"},
+      {"2:240/2188.1", "Point - - 2:240/2188 Boss Point"},
+      {"2:240/2188.2", "Point - - 2:240/2188 Point Line In Boss Section"},
+      {"2:240/2189.3", "Point - - 2:240/2189 Point Line Right After Boss"},
+      {"2:240/2190.1", ""},
+      {"2:240/2190.2", ""},
+      {"2:240/2189.2", ""},
+  };
+  std::vector<std::string> asked;
+  asked.reserve(cases.size());
+  for (const expected& c : cases)
+    asked.push_back(c.address);
+  const searched s = search({list}, asked);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::vector<node_record>& answers = s.results.answers[i];
+    const std::string answer = answers.empty() ? ""
+                                               : std::string(answers[0].status) + " " +
+                                                     route(answers[0]) + " " + answers[0].system;
+    EXPECT_EQ(answer, cases[i].answer) << cases[i].address;
+  }
+}
+
+// A line of many fields: the record keeps the first MAX_KEPT_FLAGS flags,
+// every field trimmed of its blanks, and nothing after them.
+TEST(ListSearch, ARecordKeepsAtMostItsShareOfFlags) {
+  std::string list = "Zone,2,Z,L,S,-,300\r\n,1, Sys_Name , Loc ,  Op ,  -  , 300 ,, CM ,";
+  for (int i = 0; i < 3000; ++i)
+    list += " F" + std::to_string(i) + " ,,";
+  list += "IBN:late.example\r\n";
+  const searched s = search({list}, {"2:2/1"});
+  const node_record& r = only(s, 0);
+  EXPECT_EQ(r.system, "Sys Name");
+  EXPECT_EQ(r.location, "Loc");
+  EXPECT_EQ(r.sysop, "Op");
+  EXPECT_EQ(r.phone, "-");
+  EXPECT_EQ(r.speed, "300");
+  ASSERT_EQ(r.flags.size(), MAX_KEPT_FLAGS);
+  EXPECT_EQ(r.flags.front(), "CM");
+  EXPECT_EQ(r.flags.back(), "F" + std::to_string(MAX_KEPT_FLAGS - 2));
+  EXPECT_TRUE(r.internet.empty());  // the I-flag after them is not kept
 }
 
 // A list of many nets, with comments, Hub lines, both point forms and a

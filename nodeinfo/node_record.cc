@@ -1,5 +1,7 @@
 #include "nodeinfo/node_record.h"
 
+#include <array>
+
 #include "host/text.h"
 #include "nodeinfo/internet_flags.h"
 
@@ -21,10 +23,6 @@ std::string with_blanks(std::string_view field) {
     if (c == '_')
       c = ' ';
   return shown;
-}
-
-std::string_view field_at(const std::vector<std::string_view>& fields, std::size_t i) {
-  return i < fields.size() ? fields[i] : std::string_view();
 }
 
 }  // namespace
@@ -51,19 +49,29 @@ std::string_view entry_sysop_field(std::string_view text) {
 }
 
 void read_record_fields(std::string_view text, node_record* record) {
-  const std::vector<std::string_view> fields = entry_fields(text);
-  record->system = with_blanks(field_at(fields, SYSTEM_FIELD));
-  record->location = with_blanks(field_at(fields, LOCATION_FIELD));
-  record->sysop = with_blanks(field_at(fields, SYSOP_FIELD));
-  record->phone = std::string(field_at(fields, PHONE_FIELD));
-  const std::string_view speed = field_at(fields, SPEED_FIELD);
+  // The fields one by one, none kept beyond what the record holds.
+  std::array<std::string_view, FIRST_FLAG_FIELD> fields;
+  std::vector<std::string_view> flags;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view field = trim_blanks(text.substr(0, comma));
+    if (i < FIRST_FLAG_FIELD)
+      fields[i++] = field;
+    else if (!field.empty())
+      flags.push_back(field);
+    if (comma == std::string_view::npos || flags.size() == MAX_KEPT_FLAGS)
+      break;
+    text.remove_prefix(comma + 1);
+  }
+  record->system = with_blanks(fields[SYSTEM_FIELD]);
+  record->location = with_blanks(fields[LOCATION_FIELD]);
+  record->sysop = with_blanks(fields[SYSOP_FIELD]);
+  record->phone = std::string(fields[PHONE_FIELD]);
+  const std::string_view speed = fields[SPEED_FIELD];
   record->has_speed = !speed.empty();
   record->speed_is_number = is_all_digits(speed);
   record->speed = std::string(speed);
-  std::vector<std::string_view> flags;
-  for (std::size_t i = FIRST_FLAG_FIELD; i < fields.size(); ++i)
-    if (!fields[i].empty())
-      flags.push_back(fields[i]);
   record->flags.assign(flags.begin(), flags.end());
   record->internet.clear();
   for (const internet_address& a : internet_addresses(flags)) {

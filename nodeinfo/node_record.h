@@ -4,6 +4,7 @@
 #ifndef NODEINFO_NODE_RECORD_H
 #define NODEINFO_NODE_RECORD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,8 +54,15 @@ std::vector<std::string_view> entry_fields(std::string_view text);
 // The sysop field (the fifth) of an entry's line, as written.
 std::string_view entry_sysop_field(std::string_view text);
 
+// The most flags a record keeps: the first this many that are not empty.
+// Real entries carry a few dozen at most; the fields after them are not
+// kept, so that a line of millions of commas costs no more memory than
+// its own text.
+constexpr std::size_t MAX_KEPT_FLAGS = 256;
+
 // Fills the fields of *record from an entry's line: system, location,
-// sysop, phone, speed, flags and the internet addresses.
+// sysop, phone, speed, flags (at most MAX_KEPT_FLAGS) and the internet
+// addresses of the flags kept.
 void read_record_fields(std::string_view text, node_record* record);
 
 // The status of an entry of the nodelist proper ("Node" for no keyword),

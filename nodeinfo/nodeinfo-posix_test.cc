@@ -1,10 +1,19 @@
 // nodeinfo on a terminal (a pseudo-terminal): the bytes of the list that
 // would be control characters there are shown as '?'; into a pipe they
-// pass unchanged.
+// pass unchanged.  And what needs POSIX to be made: a limit on memory, a
+// FIFO.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "mknlx/test_lists.h"
+#include "nodeinfo/node_record.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -37,6 +46,98 @@ TEST(NodeinfoTerminal, ControlBytesOfTheListAreShownAsQuestionMarks) {
   options.terminal = false;
   const run_result piped = run_program({NODEINFO_PATH, "-l", "LIST.TXT", "2:2/1"}, options);
   EXPECT_NE(piped.out.find("system    Evil\x1B[2J BBS"), std::string::npos) << piped.out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+constexpr unsigned long long MEMORY_LIMIT = 128ULL << 20;
+
+// A line of millions of fields costs the memory of its text, not more: the
+// record keeps only its share of the flags.  (An address space limit and
+// the sanitizers' shadow memory do not mix.)
+TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
+  if (ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  std::string list = "Zone,2,Z,L,S,-,300\r\n,1,Many_Fields,L,S,-,300";
+  for (int i = 0; i < 6'000'000; ++i)
+    list += ",,F,,,";
+  list += "\r\n,2,After,L,S,-,300\r\n";
+  temp_dir dir;
+  write_file(dir.file("FIELDS.TXT"), list);
+  list.clear();
+  list.shrink_to_fit();
+  run_options options;
+  options.cwd = dir.path;
+  options.memory_limit = MEMORY_LIMIT;
+  const run_result r = run_program({NODEINFO_PATH, "--json", "-l", "FIELDS.TXT", "2:2/*"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t first_end = r.out.find('\n');
+  ASSERT_NE(first_end, std::string::npos) << r.out;
+  const std::size_t second_end = r.out.find('\n', first_end + 1);
+  const nlohmann::json node =
+      nlohmann::json::parse(r.out.substr(first_end + 1, second_end - first_end - 1));
+  EXPECT_EQ(node["system"], "Many Fields");
+  EXPECT_EQ(node["flags"].size(), MAX_KEPT_FLAGS);
+  EXPECT_NE(r.out.find("\"system\":\"After\""), std::string::npos);
+}
+
+#if defined(NODEINFO_ARCHIVES)
+// An allocation that fails is a message and status 1, never an abort: a
+// list of 200 MiB, packed into a few hundred kilobytes, under a limit.
+TEST(NodeinfoMemory, RunningOutOfMemoryIsAMessage) {
+  if (ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  std::string big = "Zone,1\r\n";
+  while (big.size() < (std::size_t{200} << 20))
+    big += ",1,Node,Somewhere,Sysop,1-1-1,9600\r\n";
+  temp_dir dir;
+  write_file(dir.file("BIG.GZ"), packed({{"big", big}}, "gzip"));
+  big.clear();
+  big.shrink_to_fit();
+  run_options options;
+  options.cwd = dir.path;
+  options.memory_limit = MEMORY_LIMIT;
+  const run_result r = run_program({NODEINFO_PATH, "-l", "BIG.GZ", "1:1/1"}, options);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "nodeinfo: out of memory\n");
+  EXPECT_TRUE(r.out.empty());
+}
+#endif
+
+// A FIFO that gives nothing is no nodelist: refused, as mknlx refuses it.
+TEST(NodeinfoFifo, AnEmptyFifoHasNoZoneLine) {
+  temp_dir dir;
+  const std::string fifo = dir.file("FIFO");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The writer opens the FIFO and closes it at once: the reader sees its end.
+  std::thread writer([&fifo] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0)
+      ::close(fd);
+  });
+  run_options options;
+  options.cwd = dir.path;
+  const run_result r = run_program({NODEINFO_PATH, "-l", "FIFO", "2:2/1"}, options);
+  // Should nodeinfo not have opened it, let the writer go.
+  const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0)
+    ::close(unblock);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "nodeinfo: FIFO: no Zone line compiled; not a nodelist (empty, comments only, binary "
+            "data, an index, or packed in a way nodeinfo cannot read)\n");
+  EXPECT_TRUE(r.out.empty());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 // checks it.  Lists are searched in the order given, each read once for
 // every address asked: for an address, the first entry that lists it
 // answers; a pattern ("*" for the net, the node or the point) lists every
-// match in list order.  --sysop lists every entry whose sysop name holds
+// match in list order, of each address only the first list's entries.  A
+// list named twice is searched once; a list that mknlx refuses (lines that
+// end in CR alone, no Zone line) is refused.  --sysop lists every entry whose sysop name holds
 // TEXT.  The answers come in the order asked, as blocks of text or, with
 // --json, one JSON object a line.
 //
@@ -21,12 +23,16 @@
 // a search found nothing, 1 an error (a bad address, a list missing or
 // unreadable, a CRC that fails).
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/atomic_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
+#include "mknlx/list_program.h"
+#include "mknlx/nodelist.h"
 #include "mknlx/update.h"
 #include "nodeinfo/list_feed.h"
 #include "nodeinfo/list_search.h"
@@ -95,8 +101,16 @@ void usage_error(std::string_view message) {
 
 // --- command line ----------------------------------------------------------
 
-// Options may stand anywhere before "--".
+// Options may stand anywhere before "--".  --help and --version are
+// options only alone, as the other tools take them.
 command parse_args(int argc, char** argv, options* opts) {
+  if (argc == 2) {
+    const std::string_view only = argv[1];
+    if (only == "-h" || only == "--help")
+      return command::help;
+    if (only == "--version")
+      return command::version;
+  }
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -104,10 +118,9 @@ command parse_args(int argc, char** argv, options* opts) {
       opts->addresses.push_back(argv[i]);
     } else if (arg == "--") {
       options_done = true;
-    } else if (arg == "-h" || arg == "--help") {
-      return command::help;
-    } else if (arg == "--version") {
-      return command::version;
+    } else if (arg == "-h" || arg == "--help" || arg == "--version") {
+      usage_error(std::string(arg) + " takes no other argument");
+      return command::usage_error;
     } else if (arg == "--json") {
       opts->json = true;
     } else if (arg == "--no-crc") {
@@ -120,6 +133,10 @@ command parse_args(int argc, char** argv, options* opts) {
       if (arg == "-l") {
         opts->lists.push_back(argv[++i]);
       } else {
+        if (opts->by_sysop) {
+          usage_error("--sysop may be given only once");
+          return command::usage_error;
+        }
         opts->by_sysop = true;
         opts->sysop = argv[++i];
       }
@@ -146,6 +163,15 @@ command parse_args(int argc, char** argv, options* opts) {
 }
 
 // --- lists -------------------------------------------------------------------
+
+// True when a list's file is one searched already, however its name
+// reaches it (a list is searched once, as mknlx compiles it once).
+bool named_before(const std::string& file, const std::vector<std::string>& searched) {
+  for (const std::string& before : searched)
+    if (before == file || same_file(before.c_str(), file.c_str()))
+      return true;
+  return false;
+}
 
 // --- answers -------------------------------------------------------------------
 
@@ -206,9 +232,11 @@ int run(const options* opts) {
   // Each list is read once for everything asked; nothing is answered
   // unless every list could be read and passed its CRC.
   search_results results;
+  std::vector<std::string> searched;  // the files of the lists, each once
   std::string all_lists;
   std::string error;
   for (const char* name : list_names) {
+    request.keep_addresses = name != list_names.back();
     list_feed feed;
     std::vector<std::string> notes;
     const bool opened = open_list_feed(name, opts->no_crc, &feed, &notes, &error);
@@ -218,11 +246,15 @@ int run(const options* opts) {
       say(error);
       return EXIT_ERROR;
     }
+    if (named_before(feed.name, searched)) {
+      say(std::string(name) + ": named more than once; searched once");
+      continue;
+    }
     nodelist_reader reader;
     reader.more = next_list_block;
     reader.source = &feed;
     start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
-    search_entries(feed.name, &reader, &request, &results);
+    const bool has_entries = search_entries(feed.name, &reader, &request, &results);
     notes.clear();
     const bool finished = finish_list_feed(&feed, &notes, &error);
     for (const std::string& note : notes)
@@ -231,6 +263,16 @@ int run(const options* opts) {
       say(error);
       return EXIT_ERROR;
     }
+    // Lists that mknlx refuses are refused here too, with its messages.
+    if (list_lines_end_in_cr_alone(&feed)) {
+      say(cr_alone_message(feed.name));
+      return EXIT_ERROR;
+    }
+    if (!has_entries) {
+      say(no_zone_line_message(feed.name));
+      return EXIT_ERROR;
+    }
+    searched.push_back(feed.name);
     all_lists += (all_lists.empty() ? "" : ", ") + feed.name;
   }
 
@@ -274,6 +316,16 @@ int run(const options* opts) {
   return status;
 }
 
+// An allocation that fails ends the run with a message, never an abort.
+int run_in_memory(const options* opts) {
+  try {
+    return run(opts);
+  } catch (const std::bad_alloc&) {
+    say("out of memory");
+    return EXIT_ERROR;
+  }
+}
+
 int put_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   return flush_standard_output(PROGRAM_NAME) ? EXIT_ANSWERED : EXIT_ERROR;
@@ -282,6 +334,7 @@ int put_stdout(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  list_program = PROGRAM_NAME;
   options opts;
   switch (parse_args(argc, argv, &opts)) {
     case command::help:
@@ -291,7 +344,7 @@ int main(int argc, char** argv) {
     case command::usage_error:
       return EXIT_ERROR;
     case command::search:
-      return run(&opts);
+      return run_in_memory(&opts);
   }
   return EXIT_ERROR;
 }

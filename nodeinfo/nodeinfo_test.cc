@@ -80,6 +80,9 @@ TEST(Nodeinfo, ExitStatusSaysWhetherEverythingAskedWasFound) {
       {{"-l"}, 1},
       {{"--help"}, 0},
       {{"--version"}, 0},
+      {{"-l", "NODELIST.TXT", "--sysop", "ada", "--sysop", "bert"}, 1},
+      {{"--version", "extra"}, 1},
+      {{"-l", "NODELIST.TXT", "2:2448/1", "--help"}, 1},
   };
   for (const status_case& c : cases) {
     const run_result r = nodeinfo(f.dir.path, c.args);
@@ -87,6 +90,127 @@ TEST(Nodeinfo, ExitStatusSaysWhetherEverythingAskedWasFound) {
     for (const std::string& a : c.args)
       shown += a + " ";
     EXPECT_EQ(r.status, c.status) << shown << "\n" << r.out << r.err;
+  }
+}
+
+// Editions as the network publishes them, with their CRC.
+const std::string DAY_360 = ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360";
+const std::string DAY_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+const std::string BODY_360 =
+    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
+    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
+    ",1,Old_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM\r\n";
+const std::string BODY_002 =
+    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
+    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
+    ",1,New_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM,IBN:new.example\r\n";
+
+// --help and --version are options only alone, as the other tools take
+// them; --sysop is given once.
+TEST(Nodeinfo, OptionsThatStandAloneOrComeOnce) {
+  fixture_dir f;
+  struct option_case {
+    std::vector<std::string> args;
+    std::string message;  // the first line on standard error
+  };
+  const std::vector<option_case> cases = {
+      {{"-l", "NODELIST.TXT", "--sysop", "ada", "--sysop", "bert"},
+       "nodeinfo: --sysop may be given only once"},
+      {{"--version", "extra"}, "nodeinfo: --version takes no other argument"},
+      {{"--help", "--version"}, "nodeinfo: --help takes no other argument"},
+      {{"-l", "NODELIST.TXT", "2:2448/1", "-h"}, "nodeinfo: -h takes no other argument"},
+  };
+  for (const option_case& c : cases) {
+    const run_result r = nodeinfo(f.dir.path, c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(lines_of(r.err).at(0), c.message);
+    EXPECT_NE(r.err.find("usage: nodeinfo"), std::string::npos) << r.err;
+  }
+}
+
+// A list named twice, however the name reaches its file, is searched
+// once: each entry is given once and the list named once.
+TEST(Nodeinfo, AListNamedTwiceIsSearchedOnce) {
+  fixture_dir f;
+  write_file(f.dir.file("NODELIST.002"), edition_text(DAY_002, BODY_002));
+  struct twice_case {
+    std::vector<std::string> args;
+    std::vector<std::string> out;
+    std::string note;
+  };
+  const std::vector<twice_case> cases = {
+      {{"-l", "NODELIST.TXT", "-l", "./NODELIST.TXT", "2:2448/9"},
+       {"2:2448/9  not listed in NODELIST.TXT"},
+       "nodeinfo: ./NODELIST.TXT: named more than once; searched once"},
+      {{"-l", "NODELIST", "-l", "NODELIST.002", "2:2448/9"},
+       {"2:2448/9  not listed in NODELIST.002"},
+       "nodeinfo: NODELIST.002: named more than once; searched once"},
+      {{"--json", "-l", "NODELIST.002", "-l", "NODELIST.002", "2:2448/*"},
+       {R"({"address":"2:2448/0","line":3})", R"({"address":"2:2448/1","line":4})"},
+       "nodeinfo: NODELIST.002: named more than once; searched once"},
+  };
+  for (const twice_case& c : cases) {
+    const run_result r = nodeinfo(f.dir.path, c.args);
+    EXPECT_EQ(r.status, c.args.front() == "--json" ? 0 : 2) << r.err;
+    std::vector<std::string> out = lines_of(r.out);
+    if (c.args.front() == "--json")
+      for (std::string& line : out) {
+        const json j = json::parse(line);
+        line = json{{"address", j["address"]}, {"line", j["line"]}}.dump();
+      }
+    EXPECT_EQ(out, c.out) << c.note;
+    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.note});
+  }
+}
+
+// The lists that mknlx refuses, nodeinfo refuses with the same message
+// (naming nodeinfo), status 1, even when an earlier list has answered
+// everything asked.
+TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
+  fixture_dir f;
+  const run_result index = run_in(f.dir.path, MKNLX_PATH, {"-o", "INDEX.NLX", "NODELIST.TXT"});
+  ASSERT_NE(index.status, 1) << index.err;
+  struct refused_case {
+    const char* name;
+    std::string text;  // "" with INDEX.NLX: the index mknlx wrote
+  };
+  const std::vector<refused_case> cases = {
+      {"MAC.TXT", "Zone,2,Z,L,S,-,300\rHost,2448,N,L,S,-,300\r,1,A,L,S,-,300\r"},
+      {"MAC2.TXT", ";A list\rZone,2,Z,L,S,-,300\r"},
+      {"EMPTY.TXT", ""},
+      {"COMMENTS.TXT", ";A list of comments only\r\n;S nothing else\r\n"},
+      {"BINARY.BIN", std::string("\x00\x01\x02\xFE\xFF\x00\x7F\n\x01,\x02", 11)},
+      {"INDEX.NLX", ""},
+      {"POINTS.TXT",  // Point-form pointlist without its Zone line
+       "Region,24,R,L,S,-,300\r\nHost,2448,N,L,S,-,300\r\n,1,A,L,S,-,300\r\n"
+       "Point,1,P,L,S,-,300\r\n"},
+      {"LIST.ARJ", std::string("\x60\xEA") + std::string(40, '\x01')},
+  };
+  for (const refused_case& c : cases) {
+    if (std::string_view(c.name) != "INDEX.NLX")
+      write_file(f.dir.file(c.name), c.text);
+    const run_result compiled = run_in(f.dir.path, MKNLX_PATH, {"-o", "OUT.NLX", c.name});
+    EXPECT_EQ(compiled.status, 1) << c.name;
+    const std::string prefix = "mknlx: ";
+    const std::string suffix = " (no index written)";
+    const std::vector<std::string> said = lines_of(compiled.err);
+    ASSERT_TRUE(said.size() == 1 && said[0].starts_with(prefix) && said[0].ends_with(suffix))
+        << compiled.err;
+    std::string message =
+        said[0].substr(prefix.size(), said[0].size() - prefix.size() - suffix.size());
+    for (std::size_t at = message.find("mknlx"); at != std::string::npos;
+         at = message.find("mknlx", at))
+      message.replace(at, 5, "nodeinfo");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-l", c.name, "2:2448/1"},
+          std::vector<std::string>{"--no-crc", "-l", "NODELIST.TXT", "-l", c.name, "2:2448/1"},
+          std::vector<std::string>{"-l", "NODELIST.TXT", "-l", c.name, "--sysop", "ada"}}) {
+      const run_result r = nodeinfo(f.dir.path, args);
+      EXPECT_EQ(r.status, 1) << c.name;
+      EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"nodeinfo: " + message}) << c.name;
+      EXPECT_TRUE(r.out.empty()) << c.name << "\n" << r.out;
+    }
   }
 }
 
@@ -140,18 +264,6 @@ TEST(Nodeinfo, TextBlocksAndTheListsOfAnUnlistedAddress) {
                                  "2:2448/4.2  not listed in NODELIST.TXT, POINTS.TXT",
                              }));
 }
-
-// Editions as the network publishes them, with their CRC.
-const std::string DAY_360 = ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360";
-const std::string DAY_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
-const std::string BODY_360 =
-    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
-    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
-    ",1,Old_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM\r\n";
-const std::string BODY_002 =
-    "Zone,2,Zone_Two,Europe,ZC,-Unpublished-,300,CM\r\n"
-    "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
-    ",1,New_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM,IBN:new.example\r\n";
 
 TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {
   temp_dir dir;
@@ -254,6 +366,8 @@ TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
       "hub,1,Lower_Case_Keyword,L,S,-,300\r\n"
       "PVT,2,Upper_Case,L,S,-,300\r\n"
       ",3,CR_CR_LF,L,S,-,300\r\r\n"
+      "Hub,abc,Refused_Hub,L,S,-,300\r\n"
+      ",10,After_Refused_Hub,L,S,-,300\r\n"
       "Fred,4,Unknown_Keyword,L,S,-,300\r\n"
       ",65534,Marker,L,S,-,300\r\n"
       ",70000,Too_Large,L,S,-,300\r\n"
@@ -266,6 +380,8 @@ TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
       ",6,Listed_Again,L,S,-,300\r\n"
       "Boss,5:52/6\r\n"
       ",1,Point_Not_Indexed,L,S,-,300\r\n"
+      "Boss,5:52/6.0\r\n"
+      "Point,2,Point_Line_In_Boss_Section,L,S,-,300\r\n"
       "Host,53,Ends_Points,L,S,-,300\r\n"
       ",7,Node_Again\r\n"
       "Zone,4,Zone_After,L,S,-,300\r\n"

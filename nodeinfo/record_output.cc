@@ -94,8 +94,8 @@ std::string internet_text(const internet_entry* a) {
   out += ' ';
   if (!a->has_host)
     out += "(no host)";
-  else if (a->bracketed)
-    out += "[" + a->host + "]";
+  else if (a->bracketed || a->host.find(':') != std::string::npos)
+    out += "[" + a->host + "]";  // an IPv6 address, however the flag wrote it
   else
     out += a->host;
   out += ':';
@@ -122,7 +122,9 @@ void put_record_text(std::FILE* stream, const node_record* r) {
   } else {
     if (r->has_region)
       route += ", region " + std::to_string(r->region);
-    route += ", host " + address_text(r->zone, r->net, 0, 0);
+    // A Zone or Region line is its own coordinator: no host, no hub.
+    if (r->status != "Zone" && r->status != "Region")
+      route += ", host " + address_text(r->zone, r->net, 0, 0);
     if (!r->hub.empty())
       route += ", hub " + r->hub;
   }

@@ -93,4 +93,60 @@ TEST(RecordOutput, TextBlockOfANode) {
             "2:2448/9  not listed in NODELIST.360\n");
 }
 
+std::string text_of(const node_record* r) {
+  temp_dir dir;
+  const std::string path = dir.file("out");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(f, nullptr);
+  if (f == nullptr)
+    return "";
+  put_record_text(f, r);
+  std::fclose(f);
+  return read_file(path);
+}
+
+// The route and internet lines of each kind of entry: a Zone or Region
+// line names no host; an IPv6 host is shown in brackets before its port,
+// however the flag wrote it (JSON gives the bare address).
+TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
+  const std::string list =
+      "Zone,2,Z,L,S,-,300,IBN:2001:db8::1\r\n"
+      "Region,24,R,L,S,-,300,INA:2001:db8::5,ITN:2323\r\n"
+      "Host,2448,N,L,S,-,300,IBN:[2001:db8::6]:24556\r\n"
+      "Hub,100,H,L,S,-,300,IBN:hub.example\r\n"
+      ",1,Node,L,S,-,300\r\n"
+      "Point,7,P,L,S,-,300\r\n";
+  struct text_case {
+    const char* address;
+    std::string lines;  // the internet and route lines of its block
+    std::string json_host;
+  };
+  const std::vector<text_case> cases = {
+      {"2:2/0", "  internet  binkp [2001:db8::1]:24554\n  route     zone 2\n", "2001:db8::1"},
+      {"2:24/0", "  internet  telnet [2001:db8::5]:2323\n  route     zone 2, region 24\n",
+       "2001:db8::5"},
+      {"2:2448/0",
+       "  internet  binkp [2001:db8::6]:24556\n  route     zone 2, region 24, host 2:2448/0\n",
+       "2001:db8::6"},
+      {"2:2448/100",
+       "  internet  binkp hub.example:24554\n"
+       "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n",
+       "hub.example"},
+      {"2:2448/1", "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n", ""},
+      {"2:2448/1.7", "  route     zone 2, boss 2:2448/1\n", ""},
+  };
+  for (const text_case& c : cases) {
+    const node_record r = found(list, c.address);
+    const std::string text = text_of(&r);
+    const std::size_t from = text.find("  flags");
+    const std::size_t to = text.find("  list");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+    const std::size_t after_flags = text.find('\n', from) + 1;
+    EXPECT_EQ(text.substr(after_flags, to - after_flags), c.lines) << c.address;
+    if (!r.internet.empty())
+      EXPECT_NE(record_json(&r, false).find("\"host\":\"" + c.json_host + "\""), std::string::npos)
+          << c.address;
+  }
+}
+
 }  // namespace
