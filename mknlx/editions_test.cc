@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mknlx/nodelist.h"
 #include "mknlx/test_lists.h"
 #include "tests/test_support.h"
 

@@ -143,9 +143,10 @@ TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
     const std::size_t after_flags = text.find('\n', from) + 1;
     EXPECT_EQ(text.substr(after_flags, to - after_flags), c.lines) << c.address;
-    if (!r.internet.empty())
+    if (!r.internet.empty()) {
       EXPECT_NE(record_json(&r, false).find("\"host\":\"" + c.json_host + "\""), std::string::npos)
           << c.address;
+    }
   }
 }
 
