@@ -40,16 +40,22 @@ struct read_entry {
   bool operator==(const read_entry&) const = default;
 };
 
+// Every entry the reader gives, to its end.
+std::vector<read_entry> drain(nodelist_reader* reader) {
+  std::vector<read_entry> entries;
+  nodelist_entry e;
+  while (next_nodelist_entry(reader, &e))
+    entries.push_back({e.line, e.role,
+                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
+                       std::string(e.text)});
+  return entries;
+}
+
 std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
                                    unsigned long* dropped) {
   nodelist_reader reader;
   start_nodelist_reader(&reader, "FUZZ.LST", &pieces);
-  std::vector<read_entry> entries;
-  nodelist_entry e;
-  while (next_nodelist_entry(&reader, &e))
-    entries.push_back({e.line, e.role,
-                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
-                       std::string(e.text)});
+  std::vector<read_entry> entries = drain(&reader);
   *dropped = reader.dropped;
   return entries;
 }
@@ -79,13 +85,7 @@ std::vector<read_entry> entries_from_source(std::string_view text, std::size_t c
   reader.more = next_block;
   reader.source = &blocks;
   start_nodelist_reader(&reader, "FUZZ.LST", &none);
-  std::vector<read_entry> entries;
-  nodelist_entry e;
-  while (next_nodelist_entry(&reader, &e))
-    entries.push_back({e.line, e.role,
-                       e.role == entry_role::refused ? nodelist_keyword::node : e.keyword, e.number,
-                       std::string(e.text)});
-  return entries;
+  return drain(&reader);
 }
 
 void check_flags(const std::vector<read_entry>& entries) {

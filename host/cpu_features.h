@@ -22,4 +22,8 @@ enum class cpu_feature {
 // registers, the system saves them).
 bool cpu_has(cpu_feature feature);
 
+// The compiler's own check (CPUID at its first call): what cpu_has asks
+// where the C library does not know.
+bool cpu_supports(cpu_feature feature);
+
 #endif

@@ -31,22 +31,9 @@ run_result nodeinfo(const std::string& dir, std::vector<std::string> args) {
   return run_in(dir, NODEINFO_PATH, std::move(args));
 }
 
-// The lines of a text without their line ends (LF, or CR LF where standard
-// output is a Windows text stream).
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 std::vector<json> json_lines(const std::string& text) {
   std::vector<json> objects;
-  for (const std::string& line : lines_of(text))
+  for (const std::string& line : text_lines(text))
     objects.push_back(json::parse(line));
   return objects;
 }
@@ -124,7 +111,7 @@ TEST(Nodeinfo, OptionsThatStandAloneOrComeOnce) {
     const run_result r = nodeinfo(f.dir.path, c.args);
     EXPECT_EQ(r.status, 1) << c.message;
     EXPECT_TRUE(r.out.empty()) << r.out;
-    EXPECT_EQ(lines_of(r.err).at(0), c.message);
+    EXPECT_EQ(text_lines(r.err).at(0), c.message);
     EXPECT_NE(r.err.find("usage: nodeinfo"), std::string::npos) << r.err;
   }
 }
@@ -153,14 +140,14 @@ TEST(Nodeinfo, AListNamedTwiceIsSearchedOnce) {
   for (const twice_case& c : cases) {
     const run_result r = nodeinfo(f.dir.path, c.args);
     EXPECT_EQ(r.status, c.args.front() == "--json" ? 0 : 2) << r.err;
-    std::vector<std::string> out = lines_of(r.out);
+    std::vector<std::string> out = text_lines(r.out);
     if (c.args.front() == "--json")
       for (std::string& line : out) {
         const json j = json::parse(line);
         line = json{{"address", j["address"]}, {"line", j["line"]}}.dump();
       }
     EXPECT_EQ(out, c.out) << c.note;
-    EXPECT_EQ(lines_of(r.err), std::vector<std::string>{c.note});
+    EXPECT_EQ(text_lines(r.err), std::vector<std::string>{c.note});
   }
 }
 
@@ -194,7 +181,7 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
     EXPECT_EQ(compiled.status, 1) << c.name;
     const std::string prefix = "mknlx: ";
     const std::string suffix = " (no index written)";
-    const std::vector<std::string> said = lines_of(compiled.err);
+    const std::vector<std::string> said = text_lines(compiled.err);
     ASSERT_TRUE(said.size() == 1 && said[0].starts_with(prefix) && said[0].ends_with(suffix))
         << compiled.err;
     std::string message =
@@ -208,7 +195,7 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
           std::vector<std::string>{"-l", "NODELIST.TXT", "-l", c.name, "--sysop", "ada"}}) {
       const run_result r = nodeinfo(f.dir.path, args);
       EXPECT_EQ(r.status, 1) << c.name;
-      EXPECT_EQ(lines_of(r.err), std::vector<std::string>{"nodeinfo: " + message}) << c.name;
+      EXPECT_EQ(text_lines(r.err), std::vector<std::string>{"nodeinfo: " + message}) << c.name;
       EXPECT_TRUE(r.out.empty()) << c.name << "\n" << r.out;
     }
   }
@@ -250,19 +237,19 @@ TEST(Nodeinfo, TextBlocksAndTheListsOfAnUnlistedAddress) {
   const run_result r =
       nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "POINTS.TXT", "2:2448/4.1", "2:2448/4.2"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{
-                                 "2:2448/4.1  Point",
-                                 "  system    Dora Point",
-                                 "  location  Hamburg DE",
-                                 "  sysop     Dora",
-                                 "  phone     -",
-                                 "  speed     300",
-                                 "  flags     -",
-                                 "  route     zone 2, boss 2:2448/4",
-                                 "  list      POINTS.TXT line 2",
-                                 "",
-                                 "2:2448/4.2  not listed in NODELIST.TXT, POINTS.TXT",
-                             }));
+  EXPECT_EQ(text_lines(r.out), (std::vector<std::string>{
+                                   "2:2448/4.1  Point",
+                                   "  system    Dora Point",
+                                   "  location  Hamburg DE",
+                                   "  sysop     Dora",
+                                   "  phone     -",
+                                   "  speed     300",
+                                   "  flags     -",
+                                   "  route     zone 2, boss 2:2448/4",
+                                   "  list      POINTS.TXT line 2",
+                                   "",
+                                   "2:2448/4.2  not listed in NODELIST.TXT, POINTS.TXT",
+                               }));
 }
 
 TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {
@@ -394,7 +381,7 @@ TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
     ASSERT_NE(compiled.status, 1) << compiled.err;
     const run_result listing = run_in(dir.path, MKNLX_PATH, {"--list"});
     ASSERT_EQ(listing.status, 0) << listing.err;
-    const std::vector<std::string> index_lines = lines_of(listing.out);
+    const std::vector<std::string> index_lines = text_lines(listing.out);
     const std::set<std::string> indexed(index_lines.begin(), index_lines.end());
     EXPECT_GE(indexed.size(), 8U);
 

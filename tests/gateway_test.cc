@@ -27,26 +27,13 @@ struct sample_gateway {
   }
 };
 
-// The lines of a text, without their line ends: LF, or CR LF where
-// standard output is a Windows text stream (the lines are the same).
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(SampleGateway, NodechkFindsEveryNodeThatMknlxCompiledAndNothingElse) {
   sample_gateway gateway;
   run_options options;
   options.cwd = gateway.dir.path;
   const run_result listing = run_program({MKNLX_PATH, "--list"}, options);
   ASSERT_EQ(listing.status, 0);
-  const std::vector<std::string> nodes = lines_of(listing.out);
+  const std::vector<std::string> nodes = text_lines(listing.out);
   EXPECT_EQ(nodes.size(), 20U);
 
   std::vector<std::string> args = {NODECHK_PATH};
@@ -75,13 +62,13 @@ TEST(SampleGateway, NodeinfoListsWhatMknlxCompiledAndHowMailReachesIt) {
   run_options options;
   options.cwd = gateway.dir.path;
   const run_result listing = run_program({MKNLX_PATH, "--list"}, options);
-  std::vector<std::string> nodes = lines_of(listing.out);
+  std::vector<std::string> nodes = text_lines(listing.out);
   std::sort(nodes.begin(), nodes.end());
   const run_result patterns =
       run_program({NODEINFO_PATH, "-l", "NODELIST.TXT", "1:*/*", "2:*/*", "3:*/*"}, options);
   EXPECT_EQ(patterns.status, 0) << patterns.err;
   std::vector<std::string> listed;
-  for (const std::string& line : lines_of(patterns.out))
+  for (const std::string& line : text_lines(patterns.out))
     if (!line.empty() && line[0] != ' ')
       listed.push_back(line.substr(0, line.find(' ')));
   std::sort(listed.begin(), listed.end());
@@ -90,7 +77,7 @@ TEST(SampleGateway, NodeinfoListsWhatMknlxCompiledAndHowMailReachesIt) {
   const run_result gateway_node =
       run_program({NODEINFO_PATH, "-l", "NODELIST.TXT", "1:102/101", "2:2448/2.1"}, options);
   EXPECT_EQ(gateway_node.status, 0);
-  const std::vector<std::string> lines = lines_of(gateway_node.out);
+  const std::vector<std::string> lines = text_lines(gateway_node.out);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  internet  binkp gateway.example.org:24555"),
             lines.end())
       << gateway_node.out;
@@ -104,7 +91,7 @@ TEST(SampleGateway, VeskListsTheSampleSpoolBothWays) {
   options.cwd = gateway.dir.path + "/spool";
   options.env = {"MYFEED=feedsite", "MYSITE=oursite"};
   const run_result in = run_program({VESK_PATH, "in"}, options);
-  std::vector<std::string> rows = lines_of(in.out);
+  std::vector<std::string> rows = text_lines(in.out);
   std::sort(rows.begin() + 2, rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "Data File       Size Command                           *.X    (Inbound)",
@@ -114,7 +101,7 @@ TEST(SampleGateway, VeskListsTheSampleSpoolBothWays) {
                       "2A1B2.D          149 rmail sysop",
                   }));
   const run_result out = run_program({VESK_PATH}, options);
-  rows = lines_of(out.out);
+  rows = text_lines(out.out);
   std::sort(rows.begin() + 2, rows.end());
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "Data File       Size Command                           *.XQT (Outbound)",

@@ -35,6 +35,17 @@ std::string read_file(const std::string& path) {
   return all.str();
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 std::string le_words(const std::vector<unsigned>& words) {
   std::string bytes;
   for (unsigned w : words) {

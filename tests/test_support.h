@@ -31,6 +31,10 @@ struct temp_cwd {
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
 
+// The lines of a tool's output without their line ends: LF, or CR LF
+// where standard output is a Windows text stream (the lines are the same).
+std::vector<std::string> text_lines(const std::string& text);
+
 // 16-bit words, little-endian, as the nodelist index stores them.
 std::string le_words(const std::vector<unsigned>& words);
 

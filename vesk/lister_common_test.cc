@@ -73,23 +73,11 @@ void set_mtime(const std::string& path, std::int64_t unix_seconds) {
 constexpr std::int64_t HOUR = 3600;
 constexpr std::int64_t QUEUED_2026_12_16 = 1797415200;  // 2026-12-16T10:00:00Z
 
-// The lines of a text without their line ends (LF, or CR LF on Windows).
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The JSON lines of a listing by their "job" (directory order is the
 // host's).
 std::map<std::string, nlohmann::json> json_jobs(const std::string& out) {
   std::map<std::string, nlohmann::json> jobs;
-  for (const std::string& line : lines_of(out)) {
+  for (const std::string& line : text_lines(out)) {
     const nlohmann::json job = nlohmann::json::parse(line);
     jobs[job["job"].get<std::string>()] = job;
   }
@@ -200,7 +188,7 @@ TEST(VeskOptions, SummaryCountsTheRowsOfEachDirection) {
   };
   for (const auto& c : cases) {
     const run_result r = vesk(spool.dir, c.args);
-    const std::vector<std::string> lines = lines_of(r.out);
+    const std::vector<std::string> lines = text_lines(r.out);
     ASSERT_EQ(lines.size(), c.lines.size()) << r.out;
     for (std::size_t i = 0; i < lines.size(); ++i)
       EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i];
@@ -208,7 +196,7 @@ TEST(VeskOptions, SummaryCountsTheRowsOfEachDirection) {
     EXPECT_EQ(r.err, "");
   }
   const run_result json = vesk(spool.dir, {"--summary", "--json"});
-  const std::vector<std::string> lines = lines_of(json.out);
+  const std::vector<std::string> lines = text_lines(json.out);
   ASSERT_EQ(lines.size(), 2U) << json.out;
   const nlohmann::json out = nlohmann::json::parse(lines[0]);
   EXPECT_EQ(out["direction"], "out");
@@ -219,7 +207,7 @@ TEST(VeskOptions, SummaryCountsTheRowsOfEachDirection) {
   const run_result empty = vesk(spool.dir, {"--summary", "--json", "--older-than", "1e9"});
   EXPECT_EQ(empty.status, 1);  // not a number of hours
   temp_dir no_jobs;
-  EXPECT_EQ(lines_of(vesk(no_jobs, {"--json", "--summary", "in"}).out),
+  EXPECT_EQ(text_lines(vesk(no_jobs, {"--json", "--summary", "in"}).out),
             (std::vector<std::string>{R"({"direction":"in","jobs":0,"bytes":0,"oldest_job":null,)"
                                       R"("oldest_age_seconds":null})"}));
 }
