@@ -50,7 +50,8 @@ bool map_file(const char* path, mapped_file* file, std::string* error) {
       return false;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    const int populate = file->populate ? MAP_POPULATE : 0;
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, fd, 0);
     if (p != MAP_FAILED) {
       file->mapping = p;
       file->mapping_size = size;

@@ -14,6 +14,10 @@ struct mapped_file {
   std::size_t mapping_size = 0;
   std::string copy;                                  // the bytes read, when it could not be mapped
   std::size_t limit = static_cast<std::size_t>(-1);  // the most bytes taken
+  // Bring every page in when the file is mapped: for a text read in
+  // several passes.  One pass, a window at a time, does better to let the
+  // pages come in as it reaches them.
+  bool populate = true;
 
   mapped_file() = default;
   mapped_file(const mapped_file&) = delete;

@@ -434,9 +434,14 @@ constexpr fold_constants FOLD_2048 = constants_for(2048);
 
 [[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] bool step_holds_ctrl_z(
     const __m512i* v) {
+  // Each compare keeps the byte positions where no block so far holds a
+  // Ctrl-Z: one test of the mask at the end, no move out of mask registers
+  // for each block.
   const __m512i z = _mm512_set1_epi8(CTRL_Z);
-  return (_mm512_cmpeq_epi8_mask(v[0], z) | _mm512_cmpeq_epi8_mask(v[1], z) |
-          _mm512_cmpeq_epi8_mask(v[2], z) | _mm512_cmpeq_epi8_mask(v[3], z)) != 0;
+  __mmask64 clear = _mm512_cmpneq_epi8_mask(v[0], z);
+  for (int i = 1; i < 4; ++i)
+    clear = _mm512_mask_cmpneq_epi8_mask(clear, v[i], z);
+  return clear != ~__mmask64{0};
 }
 
 [[gnu::target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")]] void load_wider_step(

@@ -232,24 +232,60 @@ bool read_line(nodelist_reader* reader, std::string_view line, nodelist_entry* e
   return true;
 }
 
+// Keeps the start of a line that goes on in the next piece: as a view
+// while its parts follow one another in memory, else copied.
+void keep_run_on(nodelist_reader* reader, std::string_view part) {
+  std::string_view& run_on = reader->run_on;
+  if (reader->partial.empty() &&
+      (run_on.empty() || run_on.data() + run_on.size() == part.data())) {
+    run_on = run_on.empty() ? part : std::string_view(run_on.data(), run_on.size() + part.size());
+    return;
+  }
+  if (!run_on.empty()) {
+    reader->partial.assign(run_on);
+    run_on = {};
+  }
+  reader->partial += part;
+}
+
+bool has_run_on(const nodelist_reader* reader) {
+  return !reader->run_on.empty() || !reader->partial.empty();
+}
+
+// The line whose start keep_run_on kept, with its last part (empty at
+// the end of the text).
+std::string_view finish_run_on(nodelist_reader* reader, std::string_view last) {
+  std::string_view& run_on = reader->run_on;
+  if (!run_on.empty() && (last.empty() || run_on.data() + run_on.size() == last.data())) {
+    const std::string_view line(run_on.data(), run_on.size() + last.size());
+    run_on = {};
+    return line;
+  }
+  if (!last.empty())
+    keep_run_on(reader, last);
+  if (!run_on.empty()) {
+    reader->partial.assign(run_on);
+    run_on = {};
+  }
+  reader->whole = std::move(reader->partial);
+  reader->partial.clear();
+  return reader->whole;
+}
+
 // The next line of the text, without its line end; false at the end.
 bool next_line(nodelist_reader* reader, std::string_view* line) {
   for (;;) {
     if (!reader->rest.empty()) {
       const std::size_t end = reader->rest.find('\n');
       if (end == std::string_view::npos) {
-        reader->partial += reader->rest;  // the line goes on in the next piece
+        keep_run_on(reader, reader->rest);  // the line goes on in the next piece
         reader->rest = {};
         continue;
       }
       *line = reader->rest.substr(0, end);
       reader->rest.remove_prefix(end + 1);
-      if (!reader->partial.empty()) {
-        reader->partial += *line;
-        reader->whole = std::move(reader->partial);
-        reader->partial.clear();
-        *line = reader->whole;
-      }
+      if (has_run_on(reader))
+        *line = finish_run_on(reader, *line);
       return true;
     }
     std::string_view piece;
@@ -270,11 +306,9 @@ bool next_line(nodelist_reader* reader, std::string_view* line) {
     }
     if (!have_piece) {
       reader->ended = true;
-      if (reader->partial.empty())
+      if (!has_run_on(reader))
         return false;
-      reader->whole = std::move(reader->partial);
-      reader->partial.clear();
-      *line = reader->whole;
+      *line = finish_run_on(reader, {});
       return true;
     }
     // A Ctrl-Z byte ends the file, as DOS text files do.
@@ -444,31 +478,22 @@ bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry) {
 
 void skip_ordinary_lines(nodelist_reader* reader) {
   const std::string_view rest = reader->rest;
-  if (!reader->partial.empty() || rest.size() < 2 || rest.front() != ',')
+  if (has_run_on(reader) || rest.empty() || rest.front() != ',')
     return;
   unsigned long newlines = 0;
   const std::size_t end = find_line_end(rest.data(), rest.size(), &newlines);
-  // The line to stop at: the one that ends at end (the last ordinary line
-  // before another kind), or, when the piece holds only ordinary lines,
-  // the last line that begins in it (the one its last line feed ends, when
-  // the piece ends with one: the line after it is not known yet).
-  std::size_t start = 0;
   if (end != NOT_FOUND) {
-    if (newlines == 0)
-      return;
-    start = rest.rfind('\n', end - 1) + 1;
-  } else if (rest.back() == '\n') {
-    const std::size_t before = rest.rfind('\n', rest.size() - 2);
-    if (before == std::string_view::npos)
-      return;
-    start = before + 1;
-  } else {
-    const std::size_t last = rest.rfind('\n');
-    if (last == std::string_view::npos)
-      return;
-    start = last + 1;
+    // Up to the line of another kind that follows the line feed at end.
+    reader->line += newlines + 1;
+    reader->rest.remove_prefix(end + 1);
+    return;
   }
-  // Every line feed before start has been counted.
-  reader->line += newlines;
-  reader->rest.remove_prefix(start);
+  // Ordinary lines to the piece's end: those that end in it are passed
+  // over; the one that runs on into the next piece is read.  The scan
+  // counted every line feed but one in the piece's last byte.
+  const std::size_t last = rest.rfind('\n');
+  if (last == std::string_view::npos)
+    return;
+  reader->line += newlines + (last + 1 == rest.size() ? 1 : 0);
+  reader->rest.remove_prefix(last + 1);
 }

@@ -78,15 +78,21 @@ struct nodelist_reader {
   std::size_t next_piece = 0;
   // Where the pieces after those come from, for a text read block by
   // block: sets *piece to the next one and returns true, or false at the
-  // end.  A piece stays valid until the next call.  The source looks for
-  // the Ctrl-Z itself: a piece holds none, and *ends is set for the piece
-  // that a Ctrl-Z ended (the text ends with it).
+  // end.  A piece stays valid until the next call; but a piece that
+  // begins where the one before it ended in memory (the windows of one
+  // mapped file) keeps that one valid too, so that a line running on from
+  // one into the other is read in place.  The source looks for the Ctrl-Z
+  // itself: a piece holds none, and *ends is set for the piece that a
+  // Ctrl-Z ended (the text ends with it).
   bool (*more)(void* source, std::string_view* piece, bool* ends) = nullptr;
   void* source = nullptr;
   std::string_view rest;  // what is left of the current piece, up to a Ctrl-Z
   bool ended = false;     // a Ctrl-Z ended the file
-  std::string partial;    // a line that runs on into the next piece
-  std::string whole;      // such a line, put together
+  // A line that runs on into the next piece: in place while its parts
+  // follow one another in memory, else copied into partial.
+  std::string_view run_on;
+  std::string partial;
+  std::string whole;  // a copied line, put together
   unsigned long line = 0;
   bool in_zone = false;    // a Zone line has been read in this file
   bool in_points = false;  // inside a Boss section, until Zone/Region/Host
@@ -109,12 +115,13 @@ void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
 bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry);
 
 // Passes over the ordinary lines (those that begin with a comma, in the
-// nodelist proper or in a Boss section) that come next, up to the last one
-// before a line of any other kind: the entries of a net that nobody asks
-// about.  Such lines change nothing of what the reader knows, so the
-// entries read after them are those a full reading gives.  The last of
-// them is left to be read, since a Point line may follow it.  Entries
-// passed over are not counted in dropped.
+// nodelist proper or in a Boss section) that come next, up to the next
+// line of any other kind: the entries of a net that nobody asks about.
+// Such lines change nothing of what the reader knows, so the entries read
+// after them are those a full reading gives; only a Point line that
+// follows them is a point of a node passed over.  A line that runs on into
+// the next piece is left to be read.  Entries passed over are not counted
+// in dropped.
 void skip_ordinary_lines(nodelist_reader* reader);
 
 // Reads a number field as the reader reads an entry's number: plain

@@ -5,6 +5,7 @@
 
 #include "tests/test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -259,6 +260,36 @@ TEST(CompileNodelist, PiecesCompileAsTheTextTheyMakeTogether) {
   EXPECT_EQ(ordered_index_words(&index), (std::vector<std::uint16_t>{0xFFFF, 1, 5, 0xFFFE, 7, 8}));
   ASSERT_EQ(index.skipped.size(), 1u);
   EXPECT_EQ(index.skipped[0].message, "f.txt:4: unknown keyword \"Hots\"");
+}
+
+TEST(CompileNodelist, LinesRunningOnReadTheSameInPlaceOrCopied) {
+  // The fixture cut at every byte into pieces of one stretch of memory
+  // (a line running on is read in place) and into pieces held apart (it
+  // is copied, once or twice): always the index and messages of the whole.
+  nodelist_index whole;
+  const std::vector<std::uint16_t> expected = compiled_words(FIXTURE, &whole);
+  const std::string text(FIXTURE);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    const std::string head = text.substr(0, cut);
+    const std::string after = text.substr(cut);
+    const std::string middle = text.substr(cut, 7);
+    const std::string tail = text.substr(std::min(cut + 7, text.size()));
+    const std::string_view in_place(text);
+    const std::vector<std::vector<std::string_view>> cuttings = {
+        {in_place.substr(0, cut), in_place.substr(cut)},
+        {head, after},
+        {head, middle, tail},
+        {in_place.substr(0, cut), middle, in_place.substr(std::min(cut + 7, text.size()))},
+    };
+    for (std::size_t c = 0; c < cuttings.size(); ++c) {
+      nodelist_index index;
+      compile_nodelist("f.txt", cuttings[c], &index);
+      EXPECT_EQ(ordered_index_words(&index), expected) << "cut " << cut << ", cutting " << c;
+      ASSERT_EQ(index.skipped.size(), whole.skipped.size()) << "cut " << cut << ", cutting " << c;
+      for (std::size_t i = 0; i < index.skipped.size(); ++i)
+        EXPECT_EQ(index.skipped[i].message, whole.skipped[i].message) << "cut " << cut;
+    }
+  }
 }
 
 TEST(CompileNodelist, SkipsAByteOrderMarkBeforeTheFirstLine) {

@@ -1,7 +1,6 @@
 #include "nodeinfo/list_feed.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 
 #include "host/atomic_file.h"
 #include "host/mapped_file.h"
@@ -10,42 +9,28 @@
 
 namespace {
 
-// Reads the next block of a plain file into feed->block; its size, 0 at
-// the end or on an error (then feed->read_error says why).
-std::size_t read_block(list_feed* feed) {
-  if (feed->file == nullptr || !feed->read_error.empty())
-    return 0;
-  const std::size_t got = std::fread(feed->block.get(), 1, LIST_BLOCK_SIZE, feed->file.get());
-  if (got < LIST_BLOCK_SIZE && std::ferror(feed->file.get()) != 0) {
-    feed->read_error = "cannot read " + feed->name + ": " + std::strerror(errno);
-    return 0;
-  }
+// The next window of a mapped plain file; its size, 0 at the end.
+std::size_t next_window(list_feed* feed) {
+  const std::string_view bytes = feed->mapped.bytes;
+  const std::size_t got = std::min(LIST_BLOCK_SIZE, bytes.size() - feed->total);
+  feed->window = bytes.substr(feed->total, got);
   feed->total += got;
-  if (feed->total > MAX_LIST_BYTES) {
-    feed->read_error = feed->name + ": more than " + std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
-    return 0;
-  }
   return got;
 }
 
-// A plain text file, its first block read: false when it is packed (it is
-// then loaded as mknlx loads it) or cannot be opened.
+// A plain text file, mapped: false when it is packed (it is then loaded
+// as mknlx loads it) or cannot be opened.
 bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::string* error) {
   *packed = false;
-  feed->file.reset(open_regular_file(list, error));
-  if (feed->file == nullptr)
+  feed->mapped.limit = MAX_LIST_BYTES;
+  feed->mapped.populate = false;  // each window is taken once, in order
+  if (!map_file(list, &feed->mapped, error))
     return false;
-  feed->block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);
-  feed->first_block = read_block(feed);
-  if (!feed->read_error.empty()) {
-    *error = feed->read_error;
-    return false;
-  }
-  if (looks_packed(std::string_view(feed->block.get(), feed->first_block))) {
-    feed->file.reset();
+  if (looks_packed(feed->mapped.bytes.substr(0, LIST_BLOCK_SIZE))) {
     *packed = true;
     return false;
   }
+  feed->plain = true;
   return true;
 }
 
@@ -74,17 +59,13 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
 
 bool next_list_block(void* source, std::string_view* block, bool* ends) {
   auto* feed = static_cast<list_feed*>(source);
-  if (feed->file == nullptr)
+  if (!feed->plain)
     return false;  // a list loaded whole: the reader takes its pieces
-  std::size_t got = feed->first_block;
-  feed->first_block = 0;
-  if (got == 0)
-    got = read_block(feed);
-  if (got == 0)
+  if (next_window(feed) == 0)
     return false;
-  *block = std::string_view(feed->block.get(), got);
+  *block = feed->window;
   // The text ends at its first Ctrl-Z: the CRC finds it where it looks
-  // (after the first line), as it folds the block.
+  // (after the first line), as it folds the window.
   std::size_t end = std::string_view::npos;
   if (feed->check_crc) {
     const std::size_t first_line = feed->crc.past_first_line ? 0 : block->find('\n');
@@ -102,22 +83,18 @@ bool next_list_block(void* source, std::string_view* block, bool* ends) {
 }
 
 bool list_lines_end_in_cr_alone(const list_feed* feed) {
-  if (feed->file == nullptr)
+  if (!feed->plain)
     return lines_end_in_cr_alone(feed->loaded.text);
   return cr_alone(&feed->line_ends);
 }
 
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error) {
-  if (feed->file == nullptr)
+  if (!feed->plain)
     return true;  // loaded whole: its CRC was checked as it was loaded
   // The CRC needs the rest of the text, up to its Ctrl-Z.
   std::string_view block;
   bool ends = false;
   while (feed->check_crc && !feed->crc.ended && next_list_block(feed, &block, &ends)) {
-  }
-  if (!feed->read_error.empty()) {
-    *error = feed->read_error;
-    return false;
   }
   if (!feed->check_crc)
     return true;

@@ -251,8 +251,13 @@ bool search_entries(std::string_view list_name, nodelist_reader* reader,
     // Up to its first Zone or Boss line, whether the list is one is not known.
     if (w.open.empty() && (reader->in_zone || w.boss_line))
       return true;
-    if (!ordinary_lines_wanted(&w, reader))
+    if (!ordinary_lines_wanted(&w, reader)) {
+      const unsigned long before = reader->line;
       skip_ordinary_lines(reader);
+      // A Point line after them is a point of a node passed over.
+      if (reader->line != before && !reader->in_points)
+        w.parent = node_ref{};
+    }
   }
   if (!w.searched_here.empty()) {
     std::vector<std::uint64_t>& kept = results->sysop_searched;
