@@ -236,8 +236,7 @@ bool read_line(nodelist_reader* reader, std::string_view line, nodelist_entry* e
 // while its parts follow one another in memory, else copied.
 void keep_run_on(nodelist_reader* reader, std::string_view part) {
   std::string_view& run_on = reader->run_on;
-  if (reader->partial.empty() &&
-      (run_on.empty() || run_on.data() + run_on.size() == part.data())) {
+  if (reader->partial.empty() && (run_on.empty() || run_on.data() + run_on.size() == part.data())) {
     run_on = run_on.empty() ? part : std::string_view(run_on.data(), run_on.size() + part.size());
     return;
   }
