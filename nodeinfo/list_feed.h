@@ -21,8 +21,10 @@
 #include "mknlx/update.h"
 
 // Taken in windows of this size: small enough to stay in the CPU's
-// second-level cache while the CRC and then the reader take it.
-constexpr std::size_t LIST_BLOCK_SIZE = std::size_t{64} * 1024;
+// second-level cache while the CRC and then the reader take it, large
+// enough that what each window costs at its edges (the CRC's folding
+// together, a line that runs on) stays small: 64 KiB cost 6 % more.
+constexpr std::size_t LIST_BLOCK_SIZE = std::size_t{128} * 1024;
 
 struct list_feed {
   std::string name;  // the file the text is in
