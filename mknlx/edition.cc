@@ -408,6 +408,9 @@ constexpr std::size_t WIDE_STEP = 128;
 // The same with 512-bit vectors (AVX-512 with VPCLMULQDQ): sixteen blocks
 // side by side, 2048 bits apart, 256 bytes a step.
 constexpr std::size_t WIDER_STEP = 256;
+// How far ahead the loop asks for the bytes it will fold: a page, since the
+// CPU's own prefetching stops at the end of each page of a long text.
+constexpr std::size_t PREFETCH_AHEAD = 4096;
 
 // x^(128 * (15 - b)) for block b of the sixteen, and x^2048 for a step.
 constexpr std::array<fold_constants, 16> make_wider_reduction() {
@@ -471,6 +474,10 @@ constexpr fold_constants FOLD_2048 = constants_for(2048);
       FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part,
       FOLD_2048.low_part, FOLD_2048.high_part, FOLD_2048.low_part, FOLD_2048.high_part);
   while (left - used >= WIDER_STEP) {
+    if (left - used >= PREFETCH_AHEAD + WIDER_STEP)
+      for (std::size_t i = 0; i < 4; ++i)
+        _mm_prefetch(reinterpret_cast<const char*>(p + used + PREFETCH_AHEAD + 64 * i),
+                     _MM_HINT_T0);
     load_wider_step(p + used, v);
     if (stop_at_ctrl_z && step_holds_ctrl_z(v))
       break;
