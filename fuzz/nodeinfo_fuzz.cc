@@ -2,13 +2,17 @@
 // nodeinfo's reading of entries and I-flags.
 //
 // The input is nodelist text.  Its first byte picks where the text is cut
-// into two pieces (as an edition that a nodediff made is held).  The
-// reader must not crash, and:
-// - the entries read from the pieces are those read from the whole text;
+// into two pieces (as an edition that a nodediff made is held), and into
+// blocks a source hands out: blocks that follow one another in memory (a
+// line running on from one into the next is read in place) and blocks
+// held apart (it is copied).  The reader must not crash, and:
+// - the entries read from the pieces and from the blocks are those read
+//   from the whole text;
 // - the listed entries are what the compiler indexes (zones, nets, nodes);
 // - every node nodeinfo finds by its own address (passing over the nets
 //   nobody asks about) is the one a pattern over its zone finds (reading
-//   every line), with the same record;
+//   every line), with the same record, and the same when the text comes
+//   in blocks;
 // - every entry's I-flags give one internet address each, whose host lies
 //   within the flag's text, and its JSON is well-formed UTF-8.
 #include <algorithm>
@@ -60,16 +64,34 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
   return entries;
 }
 
-// The text handed out by a source in two blocks, cut at the Ctrl-Z by the
-// source, as nodeinfo's file reader hands out a file.
-struct two_blocks {
-  std::string_view blocks[2];
+// The text handed out by a source in three blocks, cut at the Ctrl-Z by
+// the source, as nodeinfo's file reader hands out a file: cut at cut and
+// halfway through the rest.  Together, the first two are views of the
+// text, one after the other in memory, and the last a copy held apart;
+// apart, each is a copy.
+struct held_blocks {
+  std::string copies[3];
+  std::string_view blocks[3];
   int next = 0;
 };
 
+void cut_blocks(std::string_view text, std::size_t cut, bool apart, held_blocks* b) {
+  const std::size_t middle = cut + (text.size() - cut) / 2;
+  const std::string_view parts[3] = {text.substr(0, cut), text.substr(cut, middle - cut),
+                                     text.substr(middle)};
+  for (int i = 0; i < 3; ++i) {
+    if (apart || i == 2) {
+      b->copies[i].assign(parts[i]);
+      b->blocks[i] = b->copies[i];
+    } else {
+      b->blocks[i] = parts[i];
+    }
+  }
+}
+
 bool next_block(void* source, std::string_view* piece, bool* ends) {
-  auto* b = static_cast<two_blocks*>(source);
-  if (b->next == 2)
+  auto* b = static_cast<held_blocks*>(source);
+  if (b->next == 3)
     return false;
   *piece = b->blocks[b->next++];
   const std::size_t ctrl_z = piece->find('\x1A');
@@ -78,13 +100,19 @@ bool next_block(void* source, std::string_view* piece, bool* ends) {
   return true;
 }
 
-std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut) {
-  two_blocks blocks{{text.substr(0, cut), text.substr(cut)}};
-  const std::vector<std::string_view> none;
+// A reader over the blocks (b must outlive it).
+void start_block_reader(held_blocks* b, nodelist_reader* reader) {
+  static const std::vector<std::string_view> none;
+  reader->more = next_block;
+  reader->source = b;
+  start_nodelist_reader(reader, "FUZZ.LST", &none);
+}
+
+std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut, bool apart) {
+  held_blocks blocks;
+  cut_blocks(text, cut, apart, &blocks);
   nodelist_reader reader;
-  reader.more = next_block;
-  reader.source = &blocks;
-  start_nodelist_reader(&reader, "FUZZ.LST", &none);
+  start_block_reader(&blocks, &reader);
   return drain(&reader);
 }
 
@@ -116,7 +144,7 @@ void check_flags(const std::vector<read_entry>& entries) {
   }
 }
 
-void check_search(std::string_view text, const std::vector<read_entry>& entries) {
+void check_search(std::string_view text, std::size_t cut, const std::vector<read_entry>& entries) {
   search_request request;
   std::vector<std::uint16_t> zones;
   for (const read_entry& e : entries)
@@ -152,6 +180,19 @@ void check_search(std::string_view text, const std::vector<read_entry>& entries)
       for (const node_record& other : answers)
         seen = seen || record_json(&other, false) == record_json(&first, false);
       fuzz_check(seen, "the entry found is one that reading every line finds");
+      // Passing over nets from block to block, lines run on in place or
+      // copied: the same entry.
+      for (const bool apart : {false, true}) {
+        held_blocks blocks;
+        cut_blocks(text, cut, apart, &blocks);
+        nodelist_reader reader;
+        start_block_reader(&blocks, &reader);
+        search_results in_blocks;
+        search_entries("FUZZ.LST", &reader, &one, &in_blocks);
+        fuzz_check(in_blocks.answers[0].size() == 1 &&
+                       record_json(&in_blocks.answers[0][0], false) == record_json(&first, false),
+                   "blocks give the entry the whole text gives");
+      }
     }
 }
 
@@ -169,7 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<read_entry> pieces =
       entries_of({text.substr(0, cut), text.substr(cut)}, &dropped_pieces);
   fuzz_check(whole == pieces, "pieces read as the whole text");
-  fuzz_check(whole == entries_from_source(text, cut), "blocks from a source read as the text");
+  fuzz_check(whole == entries_from_source(text, cut, false),
+             "blocks from a source read as the text, a line running on read in place or copied");
+  fuzz_check(whole == entries_from_source(text, cut, true),
+             "blocks held apart from a source read as the text, a line running on copied");
   fuzz_check(dropped_whole == dropped_pieces, "pieces drop what the whole text drops");
 
   nodelist_index index;
@@ -192,6 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz_check(dropped_whole == index.dropped, "the compiler drops what the reader drops");
 
   check_flags(whole);
-  check_search(text, whole);
+  check_search(text, cut, whole);
   return 0;
 }

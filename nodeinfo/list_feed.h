@@ -51,8 +51,8 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
 bool next_list_block(void* feed, std::string_view* block, bool* ends);
 
 // Takes what is left of the list and checks its CRC; false, with *error
-// set, when its CRC fails.  A CRC that
-// cannot be read is a note, as mknlx gives it.
+// set, when its CRC fails.  A CRC that cannot be read is a note, as mknlx
+// gives it.
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
 
 // True when the list's lines end in CR alone, as mknlx refuses them.  For
