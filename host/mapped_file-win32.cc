@@ -26,6 +26,10 @@ std::string too_large(const char* path, std::size_t limit) {
 
 }  // namespace
 
+// A file cannot be cut short on Windows while a view of it is mapped: the
+// system refuses to shorten it.  A failing disk stays the system's error.
+void report_mapped_file_faults(std::string_view) {}
+
 mapped_file::~mapped_file() {
   if (mapping != nullptr)
     UnmapViewOfFile(mapping);
@@ -59,6 +63,10 @@ bool map_file(const char* path, mapped_file* file, std::string* error) {
       file->bytes = std::string_view(static_cast<const char*>(view), file->mapping_size);
       return true;
     }
+  }
+  if (!file->read_whole) {
+    CloseHandle(h);
+    return true;  // not mapped: the caller reads it its own way
   }
   char buffer[65536];
   for (;;) {

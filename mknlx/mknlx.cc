@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/archive.h"
@@ -327,6 +328,7 @@ int list_index(const options* opts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  report_mapped_file_faults(PROGRAM_NAME);
   options opts;
   switch (parse_args(argc, argv, &opts)) {
     case command::help:

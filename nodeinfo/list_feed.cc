@@ -1,6 +1,8 @@
 #include "nodeinfo/list_feed.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "host/atomic_file.h"
 #include "host/mapped_file.h"
@@ -9,24 +11,72 @@
 
 namespace {
 
-// The next window of a mapped plain file; its size, 0 at the end.
+// Reads the next block of a file that is not mapped into feed->block;
+// its size, 0 at the end or on an error (then feed->read_error says why).
+std::size_t read_block(list_feed* feed) {
+  if (feed->file == nullptr || !feed->read_error.empty())
+    return 0;
+  const std::size_t got = std::fread(feed->block.get(), 1, LIST_BLOCK_SIZE, feed->file.get());
+  if (got < LIST_BLOCK_SIZE && std::ferror(feed->file.get()) != 0) {
+    feed->read_error = "cannot read " + feed->name + ": " + std::strerror(errno);
+    return 0;
+  }
+  if (got > MAX_LIST_BYTES - feed->total) {
+    feed->read_error = feed->name + ": more than " + std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
+    return 0;
+  }
+  return got;
+}
+
+// The next window of a plain file, mapped or read; its size, 0 at the end
+// (or on a read error).
 std::size_t next_window(list_feed* feed) {
-  const std::string_view bytes = feed->mapped.bytes;
-  const std::size_t got = std::min(LIST_BLOCK_SIZE, bytes.size() - feed->total);
-  feed->window = bytes.substr(feed->total, got);
+  std::size_t got = 0;
+  if (feed->file != nullptr) {
+    got = feed->first_block != 0 ? feed->first_block : read_block(feed);
+    feed->first_block = 0;
+    feed->window = std::string_view(feed->block.get(), got);
+  } else {
+    const std::string_view bytes = feed->mapped.bytes;
+    got = std::min(LIST_BLOCK_SIZE, bytes.size() - feed->total);
+    feed->window = bytes.substr(feed->total, got);
+  }
   feed->total += got;
   return got;
 }
 
-// A plain text file, mapped: false when it is packed (it is then loaded
-// as mknlx loads it) or cannot be opened.
+// Opens a plain file that cannot be mapped for reading in blocks, its
+// first block read to look at.
+bool open_unmapped_file(const char* list, list_feed* feed, std::string* error) {
+  feed->file.reset(open_regular_file(list, error));
+  if (feed->file == nullptr)
+    return false;
+  feed->block = std::make_unique_for_overwrite<char[]>(LIST_BLOCK_SIZE);
+  feed->first_block = read_block(feed);
+  if (!feed->read_error.empty()) {
+    *error = feed->read_error;
+    return false;
+  }
+  return true;
+}
+
+// A plain text file, mapped or opened for reading: false when it is
+// packed (it is then loaded as mknlx loads it) or cannot be opened.
 bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::string* error) {
   *packed = false;
   feed->mapped.limit = MAX_LIST_BYTES;
-  feed->mapped.populate = false;  // each window is taken once, in order
+  feed->mapped.populate = false;    // each window is taken once, in order
+  feed->mapped.read_whole = false;  // a file not mapped is read in blocks
   if (!map_file(list, &feed->mapped, error))
     return false;
-  if (looks_packed(feed->mapped.bytes.substr(0, LIST_BLOCK_SIZE))) {
+  std::string_view head = feed->mapped.bytes.substr(0, LIST_BLOCK_SIZE);
+  if (feed->mapped.mapping == nullptr) {
+    if (!open_unmapped_file(list, feed, error))
+      return false;
+    head = std::string_view(feed->block.get(), feed->first_block);
+  }
+  if (looks_packed(head)) {
+    feed->file.reset();
     *packed = true;
     return false;
   }
@@ -95,6 +145,10 @@ bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::str
   std::string_view block;
   bool ends = false;
   while (feed->check_crc && !feed->crc.ended && next_list_block(feed, &block, &ends)) {
+  }
+  if (!feed->read_error.empty()) {
+    *error = feed->read_error;
+    return false;
   }
   if (!feed->check_crc)
     return true;

@@ -4,13 +4,16 @@
 //
 // A LIST that names a regular file of plain text is mapped, not copied,
 // and its pages come in as the windows reach them: one pass over the
-// file, as little as a lookup can cost.  Any other LIST (an archive, a
+// file, as little as a lookup can cost.  A file that cannot be mapped is
+// read in blocks of the same size instead.  Any other LIST (an archive, a
 // base name meaning its newest edition, a FIFO) is loaded whole by mknlx's
 // load_one_list, which checks its CRC.  Either way the CRC is the one
 // mknlx checks, with mknlx's messages.
 #ifndef NODEINFO_LIST_FEED_H
 #define NODEINFO_LIST_FEED_H
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,12 +29,21 @@
 // together, a line that runs on) stays small: 64 KiB cost 6 % more.
 constexpr std::size_t LIST_BLOCK_SIZE = std::size_t{128} * 1024;
 
+struct list_file_closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 struct list_feed {
   std::string name;  // the file the text is in
   bool check_crc = false;
-  // A plain text, mapped.
+  // A plain text: mapped, or, where the file cannot be mapped (an address
+  // space limit, a file system that does not map), read block by block.
   bool plain = false;
   mapped_file mapped;
+  std::unique_ptr<std::FILE, list_file_closer> file;  // when not mapped
+  std::unique_ptr<char[]> block;                      // the block read, when not mapped
+  std::size_t first_block = 0;  // bytes read to look at the head, not yet handed out
+  std::string read_error;
   std::string_view window;  // the part handed out last
   std::size_t total = 0;    // bytes handed out so far
   nodelist_crc_pass crc;    // of the windows handed out
@@ -51,8 +63,8 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
 bool next_list_block(void* feed, std::string_view* block, bool* ends);
 
 // Takes what is left of the list and checks its CRC; false, with *error
-// set, when its CRC fails.  A CRC that cannot be read is a note, as mknlx
-// gives it.
+// set, when it could not be read to its end or its CRC fails.  A CRC that cannot be read is a note,
+// as mknlx gives it.
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
 
 // True when the list's lines end in CR alone, as mknlx refuses them.  For

@@ -91,6 +91,28 @@ TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
   EXPECT_NE(r.out.find("\"system\":\"After\""), std::string::npos);
 }
 
+// A list that cannot be mapped within an address space limit is read in
+// blocks: answered in the memory of a block, not of the list.
+TEST(NodeinfoMemory, AListLargerThanTheAddressSpaceIsReadInBlocks) {
+  if (ADDRESS_SANITIZER)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+  std::string list = "Zone,2,Z,L,S,-,300\r\nHost,5,N,L,S,-,300\r\n";
+  const std::string node = ",1,Filler_Node,Somewhere,Sysop,-Unpublished-,300,CM,XA,IBN\r\n";
+  while (list.size() < MEMORY_LIMIT + (std::size_t{16} << 20))
+    list += node;
+  list += "Host,6,N,L,S,-,300\r\n,7,Last_Node,L,S,-,300\r\n";
+  temp_dir dir;
+  write_file(dir.file("BIG.TXT"), list);
+  list.clear();
+  list.shrink_to_fit();
+  run_options options;
+  options.cwd = dir.path;
+  options.memory_limit = MEMORY_LIMIT;
+  const run_result r = run_program({NODEINFO_PATH, "--json", "-l", "BIG.TXT", "2:6/7"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"system\":\"Last Node\""), std::string::npos) << r.out;
+}
+
 #if defined(NODEINFO_ARCHIVES)
 // An allocation that fails is a message and status 1, never an abort: a
 // list of 200 MiB, packed into a few hundred kilobytes, under a limit.

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "host/atomic_file.h"
+#include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
 #include "mknlx/list_program.h"
@@ -335,6 +336,7 @@ int put_stdout(std::string_view text) {
 
 int main(int argc, char** argv) {
   list_program = PROGRAM_NAME;
+  report_mapped_file_faults(PROGRAM_NAME);
   options opts;
   switch (parse_args(argc, argv, &opts)) {
     case command::help:
