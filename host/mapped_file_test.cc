@@ -60,7 +60,7 @@ TEST(MapFile, RegularEmptyAndUnreadable) {
 TEST(MapFileDeathTest, AFileCutShortWhileMappedIsAMessage) {
   temp_dir tmp;
   const std::string path = tmp.file("list");
-  write_file(path, std::string(64 * 1024, 'x'));
+  write_file(path, std::string(std::size_t{64} * 1024, 'x'));
   EXPECT_EXIT(
       {
         report_mapped_file_faults("test");
