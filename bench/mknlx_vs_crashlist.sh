@@ -29,28 +29,13 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-data=${BENCH_DATA:-$repo/build/bench-mknlx}
-case "$data" in
-  /*) ;;
-  *) data="$PWD/$data" ;;
-esac
-case "$data/" in
-  "$repo"/build/*) ;;
-  "$repo"/*)
-    echo "mknlx_vs_crashlist.sh: BENCH_DATA must lie under build/ or outside the source tree" >&2
-    exit 1
-    ;;
-esac
-if [ -d "$data" ] && [ ! -e "$data/.gwt-bench-mknlx" ] && [ -n "$(ls -A "$data")" ]; then
-  echo "mknlx_vs_crashlist.sh: $data is not empty and not a scratch directory of this script" >&2
-  exit 1
-fi
+. "$repo/bench/lib.sh"
+bench_scratch mknlx_vs_crashlist.sh "$repo/build/bench-mknlx" .gwt-bench-mknlx
 runs=${RUNS:-21}
 nodes=${NODES:-60000}
 cpu=${BENCH_CPU-$(($(nproc) - 1))}
 cd "$repo"
 
-log() { printf '== %s\n' "$*" >&2; }
 
 tools/ensure-deps.sh cmake ninja-build g++ libgtest-dev libgmock-dev libarchive-dev \
   libbenchmark-dev crashmail time
@@ -70,7 +55,14 @@ printf 'NODELIST\n' >"$data/crashlist/cmnodelist.prefs"
 
 # --- checks: each run does the whole job --------------------------------
 
-(cd "$data/mknlx" && "$mknlx" -o NODELIST.NLX NODELIST.360 2>/dev/null) # last week's index
+# Last week's index.  Named alone, the edition is compiled as it is and
+# mknlx says (status 2) that the nodediff beside it waits.
+status=0
+(cd "$data/mknlx" && "$mknlx" -o NODELIST.NLX NODELIST.360 2>/dev/null) || status=$?
+[ "$status" = 2 ] || {
+  echo "mknlx_vs_crashlist.sh: compiling last week's edition gave status $status, not 2" >&2
+  exit 1
+}
 out=$(cd "$data/mknlx" && "$mknlx" 2>&1)
 case "$out" in
   *"wrote NODELIST.002 from NODELIST.360 and NODEDIFF.002"*"wrote NODELIST.NLX"*) ;;
@@ -102,9 +94,6 @@ reset_mknlx() { rm -f "$data/mknlx/NODELIST.002"; }
 run_crashlist() { "${pin[@]}" crashlist "$data/crashlist" >/dev/null 2>&1; }
 
 elapsed() { awk -v s="$1" -v e="$2" 'BEGIN{printf "%.6f", e-s}'; }
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{t[NR]=$1} END{print (NR%2) ? t[(NR+1)/2] : (t[NR/2]+t[NR/2+1])/2}'
-}
 
 reset_mknlx; run_mknlx || true
 run_crashlist || true
@@ -129,7 +118,7 @@ rss_a=$(/usr/bin/time -f '%M' "$mknlx" 2>&1 >/dev/null | tail -n 1)
 rss_b=$(/usr/bin/time -f '%M' crashlist "$data/crashlist" 2>&1 >/dev/null | tail -n 1)
 
 ratio=$(awk -v a="$ta" -v b="$tb" 'BEGIN{printf "%.2f", a/b}')
-verdict=$(awk -v r="$ratio" 'BEGIN{print (r <= 0.5) ? "met" : "MISSED"}')
+verdict=$(verdict "$ratio" 0.5)
 ms() { awk -v s="$1" 'BEGIN{printf "%.1f ms", s*1000}'; }
 mib() { awk -v k="$1" 'BEGIN{printf "%.1f MiB", k/1024}'; }
 

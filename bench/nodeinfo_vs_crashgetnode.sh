@@ -39,29 +39,14 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-data=${BENCH_DATA:-$repo/build/bench-nodeinfo}
-case "$data" in
-  /*) ;;
-  *) data="$PWD/$data" ;;
-esac
-case "$data/" in
-  "$repo"/build/*) ;;
-  "$repo"/*)
-    echo "nodeinfo_vs_crashgetnode.sh: BENCH_DATA must lie under build/ or outside the source tree" >&2
-    exit 1
-    ;;
-esac
-if [ -d "$data" ] && [ ! -e "$data/.gwt-bench-nodeinfo" ] && [ -n "$(ls -A "$data")" ]; then
-  echo "nodeinfo_vs_crashgetnode.sh: $data is not empty and not a scratch directory of this script" >&2
-  exit 1
-fi
+. "$repo/bench/lib.sh"
+bench_scratch nodeinfo_vs_crashgetnode.sh "$repo/build/bench-nodeinfo" .gwt-bench-nodeinfo
 runs=${RUNS:-100}
 rounds=${ROUNDS:-5}
 nodes=${NODES:-59400}
 cpu=${BENCH_CPU-$(($(nproc) - 1))}
 cd "$repo"
 
-log() { printf '== %s\n' "$*" >&2; }
 
 tools/ensure-deps.sh cmake ninja-build g++ libgtest-dev libgmock-dev libarchive-dev \
   nlohmann-json3-dev libbenchmark-dev crashmail
@@ -126,9 +111,6 @@ pin=()
 if [ -n "$cpu" ] && command -v taskset >/dev/null; then
   pin=(taskset -c "$cpu")
 fi
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{t[NR]=$1} END{print (NR%2) ? t[(NR+1)/2] : (t[NR/2]+t[NR/2+1])/2}'
-}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.6f", a/b}'; }
 
 declare -a t1 tf tc t100 tz rf rc r100 rz
@@ -166,7 +148,6 @@ done
 
 ms() { awk -v s="$1" 'BEGIN{printf "%.3f ms", s*1000}'; }
 fmt() { awk -v a="$1" 'BEGIN{printf "%.2fx", a}'; }
-verdict() { awk -v v="$1" -v lim="$2" 'BEGIN{print (v <= lim) ? "met" : "MISSED"}'; }
 row() { printf '| %-58s | %10s | %10s | %7s | %7s | %-6s |\n' "$@"; }
 
 q1=$(median "${rf[@]}")

@@ -53,11 +53,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-data=${BENCH_DATA:-$repo/build/bench-data}
-case "$data" in
-  /*) ;;
-  *) data="$PWD/$data" ;;
-esac
+. "$repo/bench/lib.sh"
+bench_scratch run.sh "$repo/build/bench-data" .gwt-bench-data
 cd "$repo"
 build="$repo/build/bench"
 runs=${RUNS:-10}
@@ -69,23 +66,6 @@ index_words=4000000
 addresses=100
 # About 60,000 nodes in six zones.
 small_index_words=62000
-
-case "$data/" in
-  "$repo"/build/*) ;;
-  "$repo"/*)
-    echo "run.sh: BENCH_DATA must lie under build/ or outside the source tree" >&2
-    exit 1
-    ;;
-esac
-
-# The scratch directory is emptied first, so it must be one this script
-# made (it leaves a mark in it) or an empty or missing one.
-if [ -d "$data" ] && [ ! -e "$data/.gwt-bench-data" ] && [ -n "$(ls -A "$data")" ]; then
-  echo "run.sh: $data is not empty and not a scratch directory of this script" >&2
-  exit 1
-fi
-
-log() { printf '== %s\n' "$*" >&2; }
 
 # Installs Debian packages if they are missing.  Another process may hold
 # the dpkg lock for a while, so a failed install is tried again.
@@ -278,9 +258,6 @@ bench_pair() {
   r[$name]=$(median "${q[@]}")
 }
 
-median() {
-  printf '%s\n' "$@" | sort -g | awk '{t[NR]=$1} END{print (NR%2) ? t[(NR+1)/2] : (t[NR/2]+t[NR/2+1])/2}'
-}
 
 # Peak resident set size of one run, in KiB.  time(1) puts a line about a
 # non-zero exit status before it.
@@ -328,7 +305,6 @@ fi
 
 # --- table -----------------------------------------------------------------
 
-verdict() { awk -v v="$1" -v lim="$2" 'BEGIN{print (v <= lim) ? "met" : "MISSED"}'; }
 fmt2() { awk -v a="$1" 'BEGIN{printf "%.2f", a}'; }
 ms() { awk -v s="$1" 'BEGIN{ if (s < 0.01) printf "%.3f ms", s*1000; else printf "%.1f ms", s*1000 }'; }
 mib() { awk -v k="$1" 'BEGIN{printf "%.1f MiB", k/1024}'; }
