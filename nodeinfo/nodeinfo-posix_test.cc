@@ -8,6 +8,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -62,6 +63,21 @@ constexpr bool ADDRESS_SANITIZER = false;
 
 constexpr unsigned long long MEMORY_LIMIT = 128ULL << 20;
 
+// Writes *file as name in dir and frees it (the test's own memory stays
+// small), then runs nodeinfo with args there under MEMORY_LIMIT.
+run_result run_under_memory_limit(const temp_dir& dir, const std::string& name, std::string* file,
+                                  const std::vector<std::string>& args) {
+  write_file(dir.file(name), *file);
+  file->clear();
+  file->shrink_to_fit();
+  run_options options;
+  options.cwd = dir.path;
+  options.memory_limit = MEMORY_LIMIT;
+  std::vector<std::string> argv = {NODEINFO_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, options);
+}
+
 // A line of millions of fields costs the memory of its text, not more: the
 // record keeps only its share of the flags.  (An address space limit and
 // the sanitizers' shadow memory do not mix.)
@@ -73,13 +89,8 @@ TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
     list += ",,F,,,";
   list += "\r\n,2,After,L,S,-,300\r\n";
   temp_dir dir;
-  write_file(dir.file("FIELDS.TXT"), list);
-  list.clear();
-  list.shrink_to_fit();
-  run_options options;
-  options.cwd = dir.path;
-  options.memory_limit = MEMORY_LIMIT;
-  const run_result r = run_program({NODEINFO_PATH, "--json", "-l", "FIELDS.TXT", "2:2/*"}, options);
+  const run_result r =
+      run_under_memory_limit(dir, "FIELDS.TXT", &list, {"--json", "-l", "FIELDS.TXT", "2:2/*"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t first_end = r.out.find('\n');
   ASSERT_NE(first_end, std::string::npos) << r.out;
@@ -102,13 +113,8 @@ TEST(NodeinfoMemory, AListLargerThanTheAddressSpaceIsReadInBlocks) {
     list += node;
   list += "Host,6,N,L,S,-,300\r\n,7,Last_Node,L,S,-,300\r\n";
   temp_dir dir;
-  write_file(dir.file("BIG.TXT"), list);
-  list.clear();
-  list.shrink_to_fit();
-  run_options options;
-  options.cwd = dir.path;
-  options.memory_limit = MEMORY_LIMIT;
-  const run_result r = run_program({NODEINFO_PATH, "--json", "-l", "BIG.TXT", "2:6/7"}, options);
+  const run_result r =
+      run_under_memory_limit(dir, "BIG.TXT", &list, {"--json", "-l", "BIG.TXT", "2:6/7"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"system\":\"Last Node\""), std::string::npos) << r.out;
 }
@@ -123,13 +129,10 @@ TEST(NodeinfoMemory, RunningOutOfMemoryIsAMessage) {
   while (big.size() < (std::size_t{200} << 20))
     big += ",1,Node,Somewhere,Sysop,1-1-1,9600\r\n";
   temp_dir dir;
-  write_file(dir.file("BIG.GZ"), packed({{"big", big}}, "gzip"));
+  std::string gzipped = packed({{"big", big}}, "gzip");
   big.clear();
   big.shrink_to_fit();
-  run_options options;
-  options.cwd = dir.path;
-  options.memory_limit = MEMORY_LIMIT;
-  const run_result r = run_program({NODEINFO_PATH, "-l", "BIG.GZ", "1:1/1"}, options);
+  const run_result r = run_under_memory_limit(dir, "BIG.GZ", &gzipped, {"-l", "BIG.GZ", "1:1/1"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "nodeinfo: out of memory\n");
   EXPECT_TRUE(r.out.empty());
