@@ -88,11 +88,12 @@ struct options {
 // --- messages ------------------------------------------------------------
 
 // Messages repeat the command line's and the lists' bytes: their control
-// characters are shown as '?' wherever the message goes.
+// characters are shown as '?' wherever the message goes.  Each line is
+// written whole, in one call, so that it does not mix with the lines of
+// other programs writing to the same log.
 void say(std::string_view text) {
-  std::fputs("nodeinfo: ", stderr);
-  put_masked_text(stderr, text);
-  std::fputc('\n', stderr);
+  const std::string line = std::string(PROGRAM_NAME) + ": " + masked_text(text) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void usage_error(std::string_view message) {
