@@ -232,9 +232,11 @@ bool read_line(nodelist_reader* reader, std::string_view line, nodelist_entry* e
   return true;
 }
 
-// Keeps the start of a line that goes on in the next piece: as a view
-// while its parts follow one another in memory, else copied.
+// Keeps a part of a line that goes on in the next piece: as a view while
+// its parts follow one another in memory, else copied into partial.
 void keep_run_on(nodelist_reader* reader, std::string_view part) {
+  if (part.empty())
+    return;
   std::string_view& run_on = reader->run_on;
   if (reader->partial.empty() && (run_on.empty() || run_on.data() + run_on.size() == part.data())) {
     run_on = run_on.empty() ? part : std::string_view(run_on.data(), run_on.size() + part.size());
@@ -254,17 +256,11 @@ bool has_run_on(const nodelist_reader* reader) {
 // The line whose start keep_run_on kept, with its last part (empty at
 // the end of the text).
 std::string_view finish_run_on(nodelist_reader* reader, std::string_view last) {
-  std::string_view& run_on = reader->run_on;
-  if (!run_on.empty() && (last.empty() || run_on.data() + run_on.size() == last.data())) {
-    const std::string_view line(run_on.data(), run_on.size() + last.size());
-    run_on = {};
+  keep_run_on(reader, last);
+  if (!reader->run_on.empty()) {
+    const std::string_view line = reader->run_on;
+    reader->run_on = {};
     return line;
-  }
-  if (!last.empty())
-    keep_run_on(reader, last);
-  if (!run_on.empty()) {
-    reader->partial.assign(run_on);
-    run_on = {};
   }
   reader->whole = std::move(reader->partial);
   reader->partial.clear();
