@@ -33,9 +33,10 @@ struct mapped_file {
 };
 
 // Loads the file at path into *file: a regular file is mapped, anything
-// else (a pipe, an empty file) read (unless file->read_whole is false).  The open never waits: a
-// FIFO without a writer reads as empty.  False, with *error set ("cannot open PATH: reason",
-// "cannot read PATH: reason" or "PATH: more than N MiB"), when it cannot be had or holds more than
+// else (a pipe, an empty file) read, unless file->read_whole is false.
+// The open never waits: a FIFO without a writer reads as empty.  False,
+// with *error set ("cannot open PATH: reason", "cannot read PATH: reason"
+// or "PATH: more than N MiB"), when it cannot be had or holds more than
 // file->limit bytes.
 bool map_file(const char* path, mapped_file* file, std::string* error);
 

@@ -59,12 +59,14 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
                     std::string* error);
 
 // The next window of the list, for nodelist_reader::more (source is the
-// feed), cut at the text's Ctrl-Z (*ends); false at its end.
+// feed), cut at the text's Ctrl-Z (*ends); false at its end, or when a
+// file that is not mapped cannot be read further (finish_list_feed then
+// says why).
 bool next_list_block(void* feed, std::string_view* block, bool* ends);
 
 // Takes what is left of the list and checks its CRC; false, with *error
-// set, when it could not be read to its end or its CRC fails.  A CRC that cannot be read is a note,
-// as mknlx gives it.
+// set, when it could not be read to its end or its CRC fails.  A CRC that
+// cannot be read is a note, as mknlx gives it.
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
 
 // True when the list's lines end in CR alone, as mknlx refuses them.  For
