@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "host/mapped_file.h"
-#include "mknlx/edition.h"
-#include "mknlx/update.h"
 #include "nodeinfo/list_feed.h"
+#include "nodelist/edition.h"
+#include "nodelist/load.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "mknlx/edition.h"
+#include "nodelist/edition.h"
 
 namespace {
 

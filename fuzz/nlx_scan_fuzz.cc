@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_check.h"
-#include "nodechk/nlx_scan.h"
+#include "nlx/nlx_scan.h"
 #include "nodechk/nodechk.h"
 #include "tests/nlx_reference.h"
 

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "mknlx/edition.h"
-#include "mknlx/nodediff.h"
-#include "mknlx/nodelist.h"
+#include "mknlx/compile.h"
+#include "nodelist/edition.h"
+#include "nodelist/nodediff.h"
 
 namespace {
 

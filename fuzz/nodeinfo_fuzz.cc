@@ -25,12 +25,12 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_check.h"
-#include "mknlx/nodelist.h"
-#include "mknlx/nodelist_reader.h"
+#include "mknlx/compile.h"
 #include "nodeinfo/internet_flags.h"
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_record.h"
 #include "nodeinfo/record_output.h"
+#include "nodelist/entry_reader.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "host/text.h"
-#include "mknlx/index_reader.h"
-#include "mknlx/nodelist.h"
+#include "mknlx/compile.h"
+#include "nlx/index_reader.h"
 
 namespace {
 

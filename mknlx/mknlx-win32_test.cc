@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mknlx/test_lists.h"
+#include "tests/test_lists.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -34,11 +34,12 @@
 #include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
-#include "mknlx/archive.h"
-#include "mknlx/index_reader.h"
-#include "mknlx/nodelist.h"
+#include "mknlx/compile.h"
 #include "mknlx/output.h"
-#include "mknlx/update.h"
+#include "nlx/index_reader.h"
+#include "nodelist/archive.h"
+#include "nodelist/load.h"
+#include "nodelist/refusal.h"
 #include "version.h"
 
 namespace {

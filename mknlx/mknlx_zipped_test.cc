@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "mknlx/archive.h"
-#include "mknlx/test_lists.h"
+#include "nodelist/archive.h"
+#include "tests/test_lists.h"
 #include "tests/test_support.h"
 #include "version.h"
 

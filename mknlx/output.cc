@@ -5,8 +5,8 @@
 
 #include "host/mapped_file.h"
 #include "host/text.h"
-#include "mknlx/archive.h"
-#include "mknlx/index_reader.h"
+#include "nlx/index_reader.h"
+#include "nodelist/archive.h"
 
 bool check_index_path(const char* output, path_kind* kind, std::string* error) {
   *kind = kind_of_path(output);

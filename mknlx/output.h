@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/atomic_file.h"
-#include "mknlx/update.h"
+#include "nodelist/load.h"
 
 // The index written when no -o is given.
 constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mknlx/index_reader.h"
+#include "nlx/index_reader.h"
 #include "tests/test_support.h"
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 
 #include "host/dos_file.h"
 
-#include "nodechk/nlx_scan.h"
+#include "nlx/nlx_scan.h"
 
 // The index: 16-bit little-endian words (see nlx_scan.h).
 // The index is read in blocks of this size, straight into the scan's

@@ -7,7 +7,7 @@
 #include "host/atomic_file.h"
 #include "host/mapped_file.h"
 #include "host/text.h"
-#include "mknlx/archive.h"
+#include "nodelist/archive.h"
 
 namespace {
 

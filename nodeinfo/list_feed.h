@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "host/mapped_file.h"
-#include "mknlx/edition.h"
-#include "mknlx/nodelist.h"
-#include "mknlx/update.h"
+#include "nodelist/edition.h"
+#include "nodelist/load.h"
+#include "nodelist/refusal.h"
 
 // Taken in windows of this size: small enough to stay in the CPU's
 // second-level cache while the CRC and then the reader take it, large

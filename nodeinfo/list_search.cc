@@ -5,7 +5,7 @@
 
 #include "host/ascii.h"
 #include "host/text.h"
-#include "mknlx/nodelist_reader.h"
+#include "nodelist/entry_reader.h"
 
 namespace {
 

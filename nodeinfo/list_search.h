@@ -2,7 +2,7 @@
 // sysop's name, in one pass over each list for everything asked.
 //
 // The entries are the lines that mknlx compiles, read by the same reader
-// (mknlx/nodelist_reader.h), and the points of both pointlist forms:
+// (nodelist/entry_reader.h), and the points of both pointlist forms:
 // - a Zone line is zone:zone/0, a Region line zone:region/0, a Host line
 //   zone:net/0, other lines are node numbers in the current net;
 // - "Boss,zone:net/node" is followed by its points (keyword none, Pvt,
@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mknlx/nodelist_reader.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/node_record.h"
+#include "nodelist/entry_reader.h"
 
 struct search_request {
   std::vector<node_query> queries;

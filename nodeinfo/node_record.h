@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mknlx/nodelist_reader.h"
+#include "nodelist/entry_reader.h"
 
 struct internet_entry {
   std::string_view protocol;  // "binkp", one of INTERNET_PROTOCOLS' names

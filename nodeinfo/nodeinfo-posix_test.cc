@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "mknlx/test_lists.h"
 #include "nodeinfo/node_record.h"
+#include "tests/test_lists.h"
 #include "tests/test_support.h"
 
 namespace {

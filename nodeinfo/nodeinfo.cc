@@ -32,13 +32,13 @@
 #include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
-#include "mknlx/list_program.h"
-#include "mknlx/nodelist.h"
-#include "mknlx/update.h"
 #include "nodeinfo/list_feed.h"
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/record_output.h"
+#include "nodelist/list_program.h"
+#include "nodelist/load.h"
+#include "nodelist/refusal.h"
 #include "version.h"
 
 namespace {

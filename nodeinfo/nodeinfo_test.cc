@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "mknlx/test_lists.h"
 #include "nodeinfo/test_fixture.h"
+#include "tests/test_lists.h"
 #include "tests/test_support.h"
 
 namespace {

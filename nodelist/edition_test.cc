@@ -1,0 +1,234 @@
+#include "nodelist/edition.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+TEST(NodelistCrc, IsCrc16WithPolynomial1021AndInitialZero) {
+  // The CRC-16 check value for this polynomial and initial value.
+  EXPECT_EQ(crc16_update(0, "123456789"), 0x31C3);
+  EXPECT_EQ(crc16_update(0, ""), 0);
+  // Carried on piece by piece, the same.
+  EXPECT_EQ(crc16_update(crc16_update(0, "1234"), "56789"), 0x31C3);
+}
+
+// The CRC bit by bit, as the polynomial defines it.
+std::uint16_t bitwise_crc(std::string_view bytes) {
+  unsigned crc = 0;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+// Short texts go through the sliced tables, long ones are folded with
+// carry-less multiplication where the CPU has it: both must agree with the
+// bit-by-bit CRC, at every length and whatever the CRC carried in.
+TEST(NodelistCrc, FastPathsAgreeWithTheBitwiseCrcAtEveryLength) {
+  std::string bytes;
+  unsigned seed = 12345;
+  for (int i = 0; i < 5000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    bytes += static_cast<char>(seed >> 16);
+  }
+  for (std::size_t length = 0; length <= bytes.size(); length += length < 600 ? 1 : 97) {
+    const std::string_view part = std::string_view(bytes).substr(0, length);
+    ASSERT_EQ(crc16_update(0, part), bitwise_crc(part)) << length;
+    // Split anywhere, carried on: the same.
+    const std::size_t cut = length / 3;
+    ASSERT_EQ(crc16_update(crc16_update(0, part.substr(0, cut)), part.substr(cut)),
+              bitwise_crc(part))
+        << length;
+  }
+}
+
+// Where the folding also looks for the Ctrl-Z, the CRC still ends at it,
+// wherever in a long text it stands.
+TEST(NodelistCrc, EndsAtACtrlZAnywhereInALongText) {
+  std::string body;
+  unsigned seed = 777;
+  while (body.size() < 3000) {
+    seed = seed * 1103515245 + 12345;
+    const char c = static_cast<char>(seed >> 16);
+    if (c != '\x1A')
+      body += c;
+  }
+  for (std::size_t at = 0; at <= body.size(); at += at < 700 ? 1 : 61) {
+    const std::string_view before = std::string_view(body).substr(0, at);
+    const std::string text = ";A header\r\n" + std::string(before) + "\x1A" + body;
+    ASSERT_EQ(nodelist_crc(text), bitwise_crc(before)) << at;
+    const std::size_t cut = text.size() / 2;
+    ASSERT_EQ(nodelist_crc(text_pieces{std::string_view(text).substr(0, cut),
+                                       std::string_view(text).substr(cut)}),
+              bitwise_crc(before))
+        << at;
+  }
+}
+
+TEST(NodelistCrc, CoversTheSecondLineUpToCtrlZ) {
+  const std::string body = "Zone,1,x\r\n,2,y\r\n";
+  const std::uint16_t crc = crc16_update(0, body);
+  EXPECT_EQ(nodelist_crc(";A header : 00000\r\n" + body), crc);
+  EXPECT_EQ(nodelist_crc(";A other header\r\n" + body + "\x1A" + "after the end"), crc);
+  EXPECT_EQ(nodelist_crc(";A header\n" + body), crc);  // LF ends the first line too
+  EXPECT_EQ(nodelist_crc(";A header only"), 0);
+  EXPECT_NE(nodelist_crc(";A header\r\n" + body + " "), crc);
+  // In pieces, the first line in the first: the same.
+  EXPECT_EQ(nodelist_crc(text_pieces{";A header\r\nZone,1,x\r\n", ",2,y\r\n", "\x1A,3\r\n"}), crc);
+  EXPECT_EQ(nodelist_crc(text_pieces{"", ";A header\r\n", body}), crc);
+}
+
+TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
+  struct header_case {
+    std::string_view line;
+    bool dated;
+    int year;
+    int day_of_year;
+    int day_number;
+    bool has_crc;
+    unsigned crc;
+  };
+  const header_case cases[] = {
+      {";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 22045", true, 2026, 2,
+       2, true, 22045},
+      {";A FidoNet Nodelist for Friday, November 27, 2015 -- Day number 331 : 09723", true, 2015,
+       331, 331, true, 9723},
+      // The network's name varies or is missing; case does not matter.
+      {";A Nodelist for Thursday, December 31, 2020 -- Day number 366 : 0", true, 2020, 366, 366,
+       true, 0},
+      {";A AmigaNet NODELIST FOR Monday, March 1, 2027 -- Day number 060 : 65535", true, 2027, 60,
+       60, true, 65535},
+      // Only "Day number nnn : ddddd" carries a CRC: the date still counts.
+      {";A FidoNet Nodelist for Saturday, February 29, 2028 : 1", true, 2028, 60, 60, false, 0},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true, 2026, 9, 9, false,
+       0},
+      // Leap years: 2000 is one (divisible by 400), 2100 is none.
+      {";A FidoNet Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 7", true, 2000, 60,
+       60, true, 7},
+      {";A FidoNet Nodelist for Friday, December 31, 2000 -- Day number 366 : 7", true, 2000, 366,
+       366, true, 7},
+      {";A FidoNet Nodelist for Monday, February 29, 2100 -- Day number 060 : 7", false, 0, 0, 0,
+       true, 7},
+      {";A FidoNet Nodelist for Monday, March 1, 2100 -- Day number 060 : 7", true, 2100, 60, 60,
+       true, 7},
+      // Day number 000 is none: the day of the year stands in for it.
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 000 : 5", true, 2026, 9, 9,
+       true, 5},
+      // Editions of day 100 and up.
+      {";A FidoNet Nodelist for Friday, April 10, 2026 -- Day number 100 : 5", true, 2026, 100, 100,
+       true, 5},
+      // A byte-order mark is no part of the line: first_line drops it.
+      {first_line("\xEF\xBB\xBF;A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 "
+                  ": 22045\r\n"),
+       true, 2026, 2, 2, true, 22045},
+      // No date that can be read.
+      {";A FidoNet Nodelist for Someday, Smarch 9, 2026 -- Day number 9 : 123", false, 0, 0, 0,
+       true, 123},
+      {";A FidoNet Nodelist for Friday, February 29, 2026 : 123", false, 0, 0, 0, false, 0},
+      {"; Net 102 segment, updated 2026-01-02 12:30", false, 0, 0, 0, false, 0},
+      {";A FidoNet Nodelist for Friday, January 32, 2026", false, 0, 0, 0, false, 0},
+      {";S a comment", false, 0, 0, 0, false, 0},
+      {"Zone,1,Somewhere : 123", false, 0, 0, 0, false, 0},
+      {"", false, 0, 0, 0, false, 0},
+  };
+  for (const header_case& c : cases) {
+    const edition_header h = read_edition_header(c.line);
+    EXPECT_EQ(h.dated, c.dated) << c.line;
+    EXPECT_EQ(h.has_crc, c.has_crc) << c.line;
+    if (c.dated) {
+      EXPECT_EQ(h.year, c.year) << c.line;
+      EXPECT_EQ(h.day_of_year, c.day_of_year) << c.line;
+      EXPECT_EQ(h.day_number, c.day_number) << c.line;
+    }
+    if (c.has_crc) {
+      EXPECT_EQ(h.crc, c.crc) << c.line;
+    }
+  }
+}
+
+// "Day number nnn :" followed by anything but a number from 0 to 65535:
+// a CRC that cannot be read, not a list without one.
+TEST(EditionHeader, MalformedCrcField) {
+  for (std::string_view line : {
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 65536",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 99999",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12x",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : abcde",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : -1",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 123456",
+           ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 :",
+       }) {
+    const edition_header h = read_edition_header(line);
+    EXPECT_TRUE(h.crc_malformed) << line;
+    EXPECT_FALSE(h.has_crc) << line;
+    EXPECT_TRUE(h.dated) << line;
+  }
+  const edition_header trailing = read_edition_header(
+      ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 00123  ");
+  EXPECT_TRUE(trailing.has_crc);
+  EXPECT_EQ(trailing.crc, 123);
+}
+
+// A first line in the distribution form whose CRC cannot be read: not
+// checked, and said so.  Lines of other forms carry no CRC to read.
+TEST(EditionHeader, CrcThatCannotBeRead) {
+  struct unreadable_case {
+    std::string_view line;
+    bool unreadable;
+  };
+  const unreadable_case cases[] = {
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 0009 : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 ; 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 : 12345", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 :12345  ", true},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12345", false},
+      {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 99999", false},
+      {"; Net 102 segment, updated 2026-01-02 12:30", false},
+      {";A private list", false},
+      {";A private list : ", false},
+      {"", false},
+  };
+  for (const unreadable_case& c : cases)
+    EXPECT_EQ(read_edition_header(c.line).crc_unreadable, c.unreadable) << c.line;
+}
+
+TEST(EditionHeader, PublicationDateInMessages) {
+  const edition_header h =
+      read_edition_header(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 1");
+  EXPECT_EQ(publication_date(&h), "January 2, 2026");
+  const edition_header leap =
+      read_edition_header(";A Nodelist for Tuesday, February 29, 2000 -- Day number 060 : 1");
+  EXPECT_EQ(publication_date(&leap), "February 29, 2000");
+  const edition_header none = read_edition_header(";A private list");
+  EXPECT_EQ(publication_date(&none), "");
+}
+
+TEST(EditionHeader, DayTwoOf2026IsNewerThanDay360Of2025) {
+  const edition_header day_360 = read_edition_header(
+      ";A FidoNet Nodelist for Friday, December 26, 2025 -- Day number 360 : 1");
+  const edition_header day_002 =
+      read_edition_header(";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : 1");
+  ASSERT_TRUE(day_360.dated && day_002.dated);
+  EXPECT_TRUE(published_after(&day_002, &day_360));
+  EXPECT_FALSE(published_after(&day_360, &day_002));
+  EXPECT_FALSE(published_after(&day_002, &day_002));
+}
+
+TEST(FirstLine, WithoutItsLineEnd) {
+  EXPECT_EQ(first_line(";A one\r\n;A two\r\n"), ";A one");
+  EXPECT_EQ(first_line(";A one\r\r\nZone,1"), ";A one");
+  EXPECT_EQ(first_line(";A one\n"), ";A one");
+  EXPECT_EQ(first_line(";A one"), ";A one");
+  EXPECT_EQ(first_line(""), "");
+  EXPECT_EQ(first_line("\xEF\xBB\xBF;A one\r\n"), ";A one");
+  EXPECT_EQ(first_line(text_pieces{"\xEF\xBB", "\xBF;A one\r\n"}), ";A one");
+}
+
+}  // namespace
