@@ -8,6 +8,9 @@ SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 PACKAGE_PACKAGES := dpkg-dev file lintian
+# What the tests of --check and --metrics check the output with: the
+# monitoring plugins' Perl library, node_exporter, promtool.
+TEST_PACKAGES := libmonitoring-plugin-perl prometheus-node-exporter prometheus
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine wine64
 FUZZ_SECONDS ?= 30
 
@@ -26,10 +29,11 @@ demo: build
 	@tools/demo.sh build/default
 
 test: build
+	@tools/ensure-deps.sh $(TEST_PACKAGES)
 	@ctest --preset default
 
 sanitize: deps
-	@tools/ensure-deps.sh $(SANITIZE_PACKAGES)
+	@tools/ensure-deps.sh $(SANITIZE_PACKAGES) $(TEST_PACKAGES)
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
 	@ctest --preset sanitize

@@ -8,7 +8,7 @@ echo "clang-format: checking $(echo "$files" | wc -l) files"
 clang-format --dry-run --Werror $files
 # The Windows files (NAME-win32.cc, win32_*.cc) are not in the default
 # build's compile database: tools/lint-windows.sh checks them (make windows).
-sources=$(git ls-files 'host/*.cc' 'nodechk/*.cc' 'vesk/*.cc' 'mknlx/*.cc' 'nlx/*.cc' 'nodelist/*.cc' 'nodeinfo/*.cc' 'tests/*.cc' |
+sources=$(git ls-files 'host/*.cc' 'monitor/*.cc' 'nodechk/*.cc' 'vesk/*.cc' 'mknlx/*.cc' 'nlx/*.cc' 'nodelist/*.cc' 'nodeinfo/*.cc' 'tests/*.cc' |
   grep -v -E '(-win32|/win32_[a-z_]+)(_test)?\.cc$')
 echo "clang-tidy: checking $(echo "$sources" | wc -l) files"
 jobs=$(nproc 2>/dev/null || echo 2)

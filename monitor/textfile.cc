@@ -1,0 +1,77 @@
+#include "monitor/textfile.h"
+
+#include <charconv>
+
+#include "host/atomic_file.h"
+#include "host/utf8.h"
+
+std::string escaped_label_value(std::string_view value) {
+  const std::string utf8 = utf8_with_replacements(value);
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char c : utf8) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+void add_metric_header(std::string* text, std::string_view name, std::string_view help,
+                       std::string_view type) {
+  *text += "# HELP ";
+  text->append(name);
+  *text += ' ';
+  for (const char c : utf8_with_replacements(help)) {
+    if (c == '\\')
+      *text += "\\\\";
+    else if (c == '\n')
+      *text += "\\n";
+    else
+      *text += c;
+  }
+  *text += "\n# TYPE ";
+  text->append(name);
+  *text += ' ';
+  text->append(type);
+  *text += '\n';
+}
+
+void add_metric_sample(std::string* text, std::string_view name,
+                       std::span<const metric_label> labels, std::int64_t value) {
+  text->append(name);
+  if (!labels.empty()) {
+    char separator = '{';
+    for (const metric_label& label : labels) {
+      *text += separator;
+      separator = ',';
+      text->append(label.name);
+      *text += "=\"";
+      *text += escaped_label_value(label.value);
+      *text += '"';
+    }
+    *text += '}';
+  }
+  *text += ' ';
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)error;  // 24 places hold any 64-bit number and its sign
+  text->append(digits, end);
+  *text += '\n';
+}
+
+bool write_metrics_file(const char* path, std::string_view text, std::string* error) {
+  // The figures are made again at the next run: the system's cache is
+  // durable enough, and a run is not held up by a flush to the disk.
+  return write_file_atomically(path, {text}, durability::in_cache, error);
+}
