@@ -59,6 +59,7 @@ native_open_result native_open_for_reading(const char* name, native_share share)
   result.outcome = native_outcome::opened;
   result.modified_known = true;
   result.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  result.modified_ns = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
   return result;
 }
 
@@ -78,10 +79,11 @@ void native_close(native_file file) {
   close(static_cast<int>(file));
 }
 
-bool native_modified_time(native_file file, std::int64_t* seconds) {
+bool native_modified_time(native_file file, std::int64_t* seconds, std::uint32_t* nanoseconds) {
   struct stat st {};
   if (fstat(static_cast<int>(file), &st) != 0)
     return false;
   *seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  *nanoseconds = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
   return true;
 }

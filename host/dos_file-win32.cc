@@ -91,7 +91,7 @@ void native_close(native_file file) {
   CloseHandle(handle_of(file));
 }
 
-bool native_modified_time(native_file file, std::int64_t* seconds) {
+bool native_modified_time(native_file file, std::int64_t* seconds, std::uint32_t* nanoseconds) {
   // FILETIME counts 100-nanosecond intervals since 1601-01-01 UTC.
   constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
   constexpr std::int64_t SECONDS_1601_TO_1970 = 11'644'473'600;
@@ -100,7 +100,10 @@ bool native_modified_time(native_file file, std::int64_t* seconds) {
     return false;
   const auto ticks = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
-  // Whole seconds, rounded down (a time before 1601 cannot be stored).
+  // Whole seconds, rounded down (a time before 1601 cannot be stored), and
+  // the 100-nanosecond ticks within the second.
+  constexpr std::int64_t NANOSECONDS_PER_TICK = 100;
   *seconds = ticks / TICKS_PER_SECOND - SECONDS_1601_TO_1970;
+  *nanoseconds = static_cast<std::uint32_t>(ticks % TICKS_PER_SECOND * NANOSECONDS_PER_TICK);
   return true;
 }

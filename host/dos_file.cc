@@ -108,18 +108,21 @@ bool open_dos_text(const char* name, dos_text_file* file) {
   file->handle = r.file;
   file->modified_known = r.modified_known;
   file->modified = r.modified;
+  file->modified_ns = r.modified_ns;
   return true;
 }
 
-bool dos_text_modified(dos_text_file* file, std::int64_t* seconds) {
+bool dos_text_modified(dos_text_file* file, std::int64_t* seconds, std::uint32_t* nanoseconds) {
   if (file->handle == NO_NATIVE_FILE)
     return false;
   if (!file->modified_known) {
-    if (!native_modified_time(file->handle, &file->modified))
+    if (!native_modified_time(file->handle, &file->modified, &file->modified_ns))
       return false;
     file->modified_known = true;
   }
   *seconds = file->modified;
+  if (nanoseconds != nullptr)
+    *nanoseconds = file->modified_ns;
   return true;
 }
 
@@ -166,6 +169,7 @@ void close_dos_text(dos_text_file* file) {
   file->failure = nullptr;
   file->modified_known = false;
   file->modified = 0;
+  file->modified_ns = 0;
   file->ended = false;
   file->at_eof = false;
   file->pos = 0;

@@ -52,8 +52,9 @@ struct dos_text_file {
   const char* failure = nullptr;
   bool modified_known = false;  // modified holds the time the open learnt
   std::int64_t modified = 0;
-  bool ended = false;   // Ctrl-Z, end of file or a read error seen
-  bool at_eof = false;  // the last read reached the end of the file
+  std::uint32_t modified_ns = 0;  // the nanoseconds within that second
+  bool ended = false;             // Ctrl-Z, end of file or a read error seen
+  bool at_eof = false;            // the last read reached the end of the file
   std::size_t pos = 0;
   std::size_t len = 0;
   unsigned char buf[2048];
@@ -79,9 +80,12 @@ bool open_dos_text(const char* name, dos_text_file* file);
 std::size_t read_dos_line(dos_text_file* file, char* line, std::size_t size);
 
 // The open file's modification time (for an execute file: when the job
-// was queued), in seconds since 1970-01-01 UTC.  False when the host
-// cannot tell.
-bool dos_text_modified(dos_text_file* file, std::int64_t* seconds);
+// was queued), in seconds since 1970-01-01 UTC, and, unless nanoseconds is
+// null, the nanoseconds within that second (as finely as the file system
+// keeps them: 100 ns on NTFS, 2 s on FAT).  False when the host cannot
+// tell.
+bool dos_text_modified(dos_text_file* file, std::int64_t* seconds,
+                       std::uint32_t* nanoseconds = nullptr);
 
 // Closes the file (and so drops its lock); the record can be reused.
 void close_dos_text(dos_text_file* file);

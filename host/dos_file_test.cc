@@ -2,6 +2,9 @@
 // dos_file-posix_test.cc and dos_file-win32_test.cc test each host's opens.
 #include "host/dos_file.h"
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,3 +72,25 @@ TEST_F(DosTextLines, ReadsAcrossBufferBoundaries) {
 }
 
 }  // namespace
+
+// The time a job was queued, to the nanosecond (NTFS keeps 100 ns, so the
+// times here are whole hundreds), before 1970 as well.
+TEST_F(DosTextLines, TellsTheModificationTimeToTheNanosecond) {
+  const struct {
+    std::int64_t seconds;
+    std::uint32_t nanoseconds;
+  } times[] = {{1797415200, 123456700}, {1797415200, 0}, {-86400, 999999900}};
+  for (const auto& t : times) {
+    write_file("JOB.X", "C rnews\n");
+    std::filesystem::last_write_time(
+        "JOB.X", std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>{
+                     std::chrono::seconds{t.seconds} + std::chrono::nanoseconds{t.nanoseconds}}));
+    dos_text_file file;
+    ASSERT_TRUE(open_dos_text("JOB.X", &file));
+    std::int64_t seconds = 0;
+    std::uint32_t nanoseconds = 1;
+    ASSERT_TRUE(dos_text_modified(&file, &seconds, &nanoseconds));
+    EXPECT_EQ(seconds, t.seconds);
+    EXPECT_EQ(nanoseconds, t.nanoseconds) << t.seconds;
+  }
+}

@@ -33,11 +33,13 @@ struct native_open_result {
   native_file file = NO_NATIVE_FILE;  // the open file when outcome is opened
   native_outcome outcome = native_outcome::failed;
   int error = 0;  // for failed: the reason as an errno value
-  // The file's modification time in seconds since 1970-01-01 UTC, when the
-  // open learnt it on the way (POSIX checks the open file with fstat);
-  // otherwise native_modified_time asks for it.
+  // The file's modification time in seconds since 1970-01-01 UTC and the
+  // nanoseconds within that second, when the open learnt it on the way
+  // (POSIX checks the open file with fstat); otherwise native_modified_time
+  // asks for it.
   bool modified_known = false;
   std::int64_t modified = 0;
+  std::uint32_t modified_ns = 0;
 };
 
 // Opens name, a path the platform resolves from the current directory,
@@ -56,8 +58,9 @@ bool native_rewind(native_file file);
 void native_close(native_file file);
 
 // The open file's modification time in seconds since 1970-01-01 UTC
-// (earlier times negative).  False when the host cannot tell.
-bool native_modified_time(native_file file, std::int64_t* seconds);
+// (earlier times negative) and the nanoseconds within that second, as
+// finely as the file system keeps it.  False when the host cannot tell.
+bool native_modified_time(native_file file, std::int64_t* seconds, std::uint32_t* nanoseconds);
 
 // Hands every entry of the current directory that can be a normal file to
 // visit, in directory order: on POSIX the entries whose names do not begin

@@ -101,6 +101,31 @@ std::int64_t age_at(std::int64_t unix_seconds, std::int64_t now) {
   return now - unix_seconds;
 }
 
+void count_summary_job(direction_summary* summary, std::string_view job, bool found,
+                       std::uint64_t size, const job_time& queued, std::int64_t now) {
+  ++summary->jobs;
+  if (found) {
+    summary->bytes += size;
+  } else {
+    if (summary->missing == 0 || job < summary->first_missing)
+      summary->first_missing = job;
+    ++summary->missing;
+  }
+  if (!queued.known)
+    return;
+  const job_time& oldest = summary->oldest_queued;
+  const bool older = !summary->has_oldest || queued.seconds < oldest.seconds ||
+                     (queued.seconds == oldest.seconds &&
+                      (queued.nanoseconds < oldest.nanoseconds ||
+                       (queued.nanoseconds == oldest.nanoseconds && job < summary->oldest_job)));
+  if (!older)
+    return;
+  summary->has_oldest = true;
+  summary->oldest_job = job;
+  summary->oldest_queued = queued;
+  summary->oldest_age = age_at(queued.seconds, now);
+}
+
 std::string job_json_line(const job_report& job) {
   ordered_json line = {
       {"direction", direction_word(job.inbound)},

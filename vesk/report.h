@@ -22,15 +22,34 @@ struct job_report {
   std::int64_t age_seconds;  // how long ago that was
 };
 
-// The jobs of one direction, as --summary counts them.
-struct direction_summary {
-  bool inbound;
-  std::uint64_t jobs;       // rows the listing would show
-  std::uint64_t bytes;      // the sizes of their data files that are there
-  bool has_oldest;          // some job has a known time
-  std::string oldest_job;   // the execute file of the oldest (the first of equals)
-  std::int64_t oldest_age;  // its age in seconds
+// When a job was queued: its execute file's modification time, to the
+// nanosecond where the file system keeps it.
+struct job_time {
+  bool known = false;             // the host told it
+  std::int64_t seconds = 0;       // Unix seconds
+  std::uint32_t nanoseconds = 0;  // within that second, 0 to 999,999,999
 };
+
+// The jobs of one direction, as --summary, --check and --metrics count them.
+struct direction_summary {
+  bool inbound = false;
+  std::uint64_t jobs = 0;       // rows the listing would show
+  std::uint64_t bytes = 0;      // the sizes of their data files that are there
+  bool has_oldest = false;      // some job has a known time
+  std::string oldest_job{};     // the execute file of the oldest job
+  std::int64_t oldest_age = 0;  // its age in whole seconds
+  job_time oldest_queued{};     // when it was queued
+  std::uint64_t missing = 0;    // rows whose data file is not there
+  std::string first_missing{};  // the first of their execute files by name
+};
+
+// Counts one job (a row) in the summary, its age counted to now.  The
+// oldest job is the one of the earliest time, to the nanosecond, and of
+// two of the same time the one whose name comes first (byte by byte), so
+// that the same spool names the same job on every host, in whatever order
+// its directory lists the files.
+void count_summary_job(direction_summary* summary, std::string_view job, bool found,
+                       std::uint64_t size, const job_time& queued, std::int64_t now);
 
 // A time as ISO 8601 in UTC: "2026-12-16T10:00:00Z"; empty for a time
 // outside the years 0000 to 9999, which that form does not hold.

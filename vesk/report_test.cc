@@ -133,22 +133,71 @@ TEST(VeskReport, MakesJsonTextsUtf8WithControlsEscaped) {
     EXPECT_NE(json.find(std::string(R"("command":)") + c.written), std::string::npos) << json;
     EXPECT_EQ(nlohmann::json::parse(json)["command"], c.read) << json;
   }
-  const direction_summary s{true, 1, 0, true, "J\x7f.X", 0};
+  const direction_summary s{
+      .inbound = true, .jobs = 1, .has_oldest = true, .oldest_job = "J\x7f.X"};
   EXPECT_NE(summary_json_line(s).find(R"("oldest_job":"J\u007f.X")"), std::string::npos);
 }
 
 TEST(VeskReport, SumsUpADirectionInOneLine) {
-  direction_summary s{false, 2, 101, true, "0AC001.XQT", 3 * 86400 + 5 * 3600 + 59};
+  direction_summary s{.jobs = 2,
+                      .bytes = 101,
+                      .has_oldest = true,
+                      .oldest_job = "0AC001.XQT",
+                      .oldest_age = 3 * 86400 + 5 * 3600 + 59};
   EXPECT_EQ(summary_json_line(s),
             R"({"direction":"out","jobs":2,"bytes":101,"oldest_job":"0AC001.XQT",)"
             R"("oldest_age_seconds":277259})");
   EXPECT_EQ(summary_text_line(s), "out: 2 jobs, 101 bytes, oldest 0AC001.XQT, 3 days 5 hours");
-  s = {true, 1, 1, true, "0AB004.X", 86400 + 3600};
+  s = {.inbound = true,
+       .jobs = 1,
+       .bytes = 1,
+       .has_oldest = true,
+       .oldest_job = "0AB004.X",
+       .oldest_age = 86400 + 3600};
   EXPECT_EQ(summary_text_line(s), "in: 1 job, 1 byte, oldest 0AB004.X, 1 day 1 hour");
-  s = {true, 0, 0, false, {}, 0};
+  s = {.inbound = true};
   EXPECT_EQ(summary_json_line(s),
             R"({"direction":"in","jobs":0,"bytes":0,"oldest_job":null,"oldest_age_seconds":null})");
   EXPECT_EQ(summary_text_line(s), "in: 0 jobs, 0 bytes");
+}
+
+// The oldest job by the full time, then by name; the first missing file by
+// name: the same answer in whatever order the directory gives the jobs.
+TEST(VeskReport, NamesTheOldestAndTheFirstMissingJobInAnyOrder) {
+  struct job {
+    const char* name;
+    bool found;
+    job_time queued;
+  };
+  constexpr std::int64_t T = 1797415200;
+  const job jobs[] = {
+      {"0N0005.X", true, {true, T, 500}},
+      {"0N0004.X", false, {true, T, 400}},
+      {"0N0003.X", true, {true, T, 400}},  // as old as 0N0004.X, and first by name
+      {"0N0002.X", false, {true, T + 1, 0}},
+      {"0N0001.X", true, {false, 0, 0}},  // no time known: never the oldest
+  };
+  const int orders[][5] = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {1, 4, 0, 3, 2}};
+  for (const auto& order : orders) {
+    direction_summary s;
+    for (const int i : order)
+      count_summary_job(&s, jobs[i].name, jobs[i].found, 10, jobs[i].queued, T + 100);
+    EXPECT_EQ(s.jobs, 5U);
+    EXPECT_EQ(s.bytes, 30U);
+    EXPECT_EQ(s.missing, 2U);
+    EXPECT_EQ(s.first_missing, "0N0002.X");
+    ASSERT_TRUE(s.has_oldest);
+    EXPECT_EQ(s.oldest_job, "0N0003.X") << order[0];
+    EXPECT_EQ(s.oldest_queued.nanoseconds, 400U);
+    EXPECT_EQ(s.oldest_age, 100);
+  }
+  // Nanoseconds decide within one second, whatever the names.
+  direction_summary s;
+  count_summary_job(&s, "A.X", true, 1, {true, T, 999999999}, T);
+  count_summary_job(&s, "B.X", true, 1, {true, T, 1}, T);
+  EXPECT_EQ(s.oldest_job, "B.X");
+  count_summary_job(&s, "C.X", true, 1, {true, T - 1, 999999999}, T);
+  EXPECT_EQ(s.oldest_job, "C.X");
 }
 
 }  // namespace
