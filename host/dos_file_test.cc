@@ -2,9 +2,7 @@
 // dos_file-posix_test.cc and dos_file-win32_test.cc test each host's opens.
 #include "host/dos_file.h"
 
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,9 +80,7 @@ TEST_F(DosTextLines, TellsTheModificationTimeToTheNanosecond) {
   } times[] = {{1797415200, 123456700}, {1797415200, 0}, {-86400, 999999900}};
   for (const auto& t : times) {
     write_file("JOB.X", "C rnews\n");
-    std::filesystem::last_write_time(
-        "JOB.X", std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>{
-                     std::chrono::seconds{t.seconds} + std::chrono::nanoseconds{t.nanoseconds}}));
+    set_modification_time("JOB.X", t.seconds, t.nanoseconds);
     dos_text_file file;
     ASSERT_TRUE(open_dos_text("JOB.X", &file));
     std::int64_t seconds = 0;

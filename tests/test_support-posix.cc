@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -165,6 +166,15 @@ run_result run_under_terminal(const std::vector<std::string>& argv, const run_op
 }
 
 }  // namespace
+
+void set_modification_time(const std::string& path, std::int64_t unix_seconds,
+                           std::uint32_t nanoseconds) {
+  // The access time is left as it is.
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(unix_seconds), static_cast<long>(nanoseconds)}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+    throw std::runtime_error("cannot set the time of " + path);
+}
 
 run_result run_program(const std::vector<std::string>& argv, const run_options& options) {
   return options.terminal ? run_under_terminal(argv, options) : run_without_terminal(argv, options);

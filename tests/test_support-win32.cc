@@ -112,6 +112,24 @@ temp_dir::temp_dir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
+void set_modification_time(const std::string& path, std::int64_t unix_seconds,
+                           std::uint32_t nanoseconds) {
+  // FILETIME counts 100-nanosecond ticks since 1601-01-01 UTC.
+  constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+  constexpr std::int64_t SECONDS_1601_TO_1970 = 11'644'473'600;
+  const auto ticks = static_cast<std::uint64_t>(
+      (unix_seconds + SECONDS_1601_TO_1970) * TICKS_PER_SECOND + nanoseconds / 100);
+  const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  HANDLE h = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool set = h != INVALID_HANDLE_VALUE && SetFileTime(h, nullptr, nullptr, &written) != 0;
+  if (h != INVALID_HANDLE_VALUE)
+    CloseHandle(h);
+  if (!set)
+    throw std::runtime_error("cannot set the time of " + path);
+}
+
 run_result run_program(const std::vector<std::string>& argv, const run_options& options) {
   if (options.terminal)
     throw std::runtime_error("terminal runs are POSIX-only");

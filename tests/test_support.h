@@ -3,6 +3,7 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ struct temp_cwd {
 
 void write_file(const std::string& path, std::string_view bytes);
 std::string read_file(const std::string& path);
+
+// Sets a file's modification time to a Unix time and the nanoseconds
+// within that second, as finely as the file system keeps them (std::
+// filesystem on Windows sets whole seconds only); throws when it cannot.
+void set_modification_time(const std::string& path, std::int64_t unix_seconds,
+                           std::uint32_t nanoseconds);
 
 // The lines of a tool's output without their line ends: LF, or CR LF
 // where standard output is a Windows text stream (the lines are the same).
