@@ -101,7 +101,7 @@ TEST(VeskHealth, StateAndLineOfEachFault) {
        "VESK WARNING - out: 4 jobs, 0 bytes, 3 data files missing (0A0001.XQT and 2 others) | "
        "out_jobs=4;;;0 out_bytes=0B;;;0 out_oldest=0s;43200;86400;0 out_missing=3;;;0"},
       // Limits as given: fractions of hours, and a critical age below the warning one.
-      {{direction(true, 1, 1, "0N0001.X", 100 * 60)},
+      {{direction(true, 1, 1, "0N0001.X", 6000)},
        {5400, "1.5", 3600, "1"},
        plugin_state::critical,
        "VESK CRITICAL - in: 1 job, 1 byte, oldest 0N0001.X 1 hour (critical: more than 1 hour) | "
