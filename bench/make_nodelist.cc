@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "nodelist/edition.h"
+#include "nodelist/crc16.h"
 
 namespace {
 

@@ -55,8 +55,8 @@ std::string publication_date(const edition_header* h);
 // the name alone when the header is not dated.
 std::string edition_named(std::string_view name, const edition_header* h);
 
-// CRC-16 (polynomial 0x1021, initial value 0) of every byte from the start
-// of the second line up to the end-of-file byte (Ctrl-Z) or the end.
+// The CRC-16 (nodelist/crc16.h) of every byte from the start of the
+// second line up to the end-of-file byte (Ctrl-Z) or the end.
 std::uint16_t nodelist_crc(std::string_view text);
 std::uint16_t nodelist_crc(const text_pieces& text);
 
@@ -75,8 +75,5 @@ struct nodelist_crc_pass {
 
 // Takes the next piece of the text into the pass.
 void add_to_nodelist_crc(nodelist_crc_pass* pass, std::string_view piece);
-
-// The same CRC over any bytes, carried on from crc.
-std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);
 
 #endif

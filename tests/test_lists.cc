@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "nodelist/edition.h"
+#include "nodelist/crc16.h"
 
 std::string edition_text(std::string_view first_line, std::string_view body) {
   char crc[8];
