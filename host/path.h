@@ -6,6 +6,7 @@
 #define HOST_PATH_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The characters that end a path's directory part.
@@ -20,6 +21,13 @@ constexpr std::string_view PATH_CHARACTERS = "/";
 constexpr std::size_t path_directory_length(std::string_view path) {
   const std::size_t last = path.find_last_of(PATH_CHARACTERS);
   return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// The directory part of a path as a name to open: "dir/" of "dir/NAME",
+// "." for a bare name.
+inline std::string path_directory(std::string_view path) {
+  const std::size_t cut = path_directory_length(path);
+  return cut == 0 ? std::string(".") : std::string(path.substr(0, cut));
 }
 
 // True when name is a bare name: no directory part, so in the current

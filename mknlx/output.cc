@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/atomic_file.h"
 #include "host/mapped_file.h"
 #include "host/text.h"
 #include "nlx/index_reader.h"

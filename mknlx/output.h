@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "nodelist/load.h"
 
 // The index written when no -o is given.

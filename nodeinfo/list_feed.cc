@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "host/mapped_file.h"
 #include "host/text.h"
 #include "nodelist/archive.h"

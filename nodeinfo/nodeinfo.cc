@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"

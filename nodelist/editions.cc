@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/ascii.h"
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "host/dir_list.h"
 #include "host/path.h"
 #include "host/text.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "nodelist/nodediff.h"
 #include "nodelist/refusal.h"
 
