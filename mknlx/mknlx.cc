@@ -251,6 +251,7 @@ int compile_lists(const options* opts) {
     return fail(error);
 
   list_policy policy;
+  policy.program = PROGRAM_NAME;
   policy.no_crc = opts->no_crc;
   policy.diff_base = opts->diff_base;
   std::deque<list_source> sources;
@@ -271,7 +272,7 @@ int compile_lists(const options* opts) {
     compile_nodelist(source.name, source.text, &index);
     // A file that is no nodelist at all gets one message, not one a line.
     if (index.zones == zones_before)
-      return fail(no_zone_line_message(source.name));
+      return fail(no_zone_line_message(source.name, PROGRAM_NAME));
     for (std::size_t i = reported; i < index.skipped.size(); ++i)
       say_line(index.skipped[i].message);
   }

@@ -35,7 +35,7 @@ void copy_fixture(const char* name, const fs::path& dir) {
 std::string unzipped(const char* name) {
   std::string bytes = read_file((TESTDATA / name).string());
   std::string error;
-  EXPECT_EQ(unpack_list(name, &bytes, &error), unpack_result::unpacked) << error;
+  EXPECT_EQ(unpack_list(name, "mknlx", &bytes, &error), unpack_result::unpacked) << error;
   return bytes;
 }
 

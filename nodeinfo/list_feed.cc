@@ -86,8 +86,8 @@ bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::strin
 
 }  // namespace
 
-bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<std::string>* notes,
-                    std::string* error) {
+bool open_list_feed(const char* list, bool no_crc, std::string_view program, list_feed* feed,
+                    std::vector<std::string>* notes, std::string* error) {
   feed->name = list;
   if (kind_of_path(list) == path_kind::regular) {
     bool packed = false;
@@ -99,6 +99,7 @@ bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<
       return false;
   }
   list_policy policy;
+  policy.program = program;
   policy.no_crc = no_crc;
   policy.apply_diffs = false;
   if (!load_one_list(list, &policy, &feed->loaded, notes, error))

@@ -53,10 +53,10 @@ struct list_feed {
 };
 
 // Opens LIST as mknlx takes it (no nodediff applied); notes as mknlx
-// gives them.  False, with *error set, when it cannot be had (a loaded
-// list whose CRC fails among them, unless no_crc).
-bool open_list_feed(const char* list, bool no_crc, list_feed* feed, std::vector<std::string>* notes,
-                    std::string* error);
+// gives them, in the name of program.  False, with *error set, when it
+// cannot be had (a loaded list whose CRC fails among them, unless no_crc).
+bool open_list_feed(const char* list, bool no_crc, std::string_view program, list_feed* feed,
+                    std::vector<std::string>* notes, std::string* error);
 
 // The next window of the list, for nodelist_reader::more (source is the
 // feed), cut at the text's Ctrl-Z (*ends); false at its end, or when a

@@ -36,7 +36,6 @@
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/record_output.h"
-#include "nodelist/list_program.h"
 #include "nodelist/load.h"
 #include "nodelist/refusal.h"
 #include "version.h"
@@ -241,7 +240,7 @@ int run(const options* opts) {
     request.keep_addresses = name != list_names.back();
     list_feed feed;
     std::vector<std::string> notes;
-    const bool opened = open_list_feed(name, opts->no_crc, &feed, &notes, &error);
+    const bool opened = open_list_feed(name, opts->no_crc, PROGRAM_NAME, &feed, &notes, &error);
     for (const std::string& note : notes)
       say(note);
     if (!opened) {
@@ -267,11 +266,11 @@ int run(const options* opts) {
     }
     // Lists that mknlx refuses are refused here too, with its messages.
     if (list_lines_end_in_cr_alone(&feed)) {
-      say(cr_alone_message(feed.name));
+      say(cr_alone_message(feed.name, PROGRAM_NAME));
       return EXIT_ERROR;
     }
     if (!has_entries) {
-      say(no_zone_line_message(feed.name));
+      say(no_zone_line_message(feed.name, PROGRAM_NAME));
       return EXIT_ERROR;
     }
     searched.push_back(feed.name);
@@ -336,7 +335,6 @@ int put_stdout(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  list_program = PROGRAM_NAME;
   report_mapped_file_faults(PROGRAM_NAME);
   options opts;
   switch (parse_args(argc, argv, &opts)) {

@@ -22,7 +22,9 @@ std::string reason(const libarchive_calls* calls, archive* a) {
 
 }  // namespace
 
-unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
+unpack_result unpack_archive(std::string_view name, std::string_view program, std::string* bytes,
+                             std::string* error) {
+  (void)program;  // libarchive reads every packing it is given
   std::string why;
   const libarchive_calls* la = libarchive(&why);
   if (la == nullptr) {

@@ -1,14 +1,14 @@
 // A build without libarchive (cmake -DGWT_ARCHIVES=OFF): packed nodelists
 // are refused with a message that says so.
 #include "nodelist/archive.h"
-#include "nodelist/list_program.h"
 
-unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error) {
+unpack_result unpack_archive(std::string_view name, std::string_view program, std::string* bytes,
+                             std::string* error) {
   (void)bytes;
   *error = std::string(name) +
            ": a packed nodelist (zip, RAR, gzip, ...): archives are not supported in this build "
            "of " +
-           std::string(list_program) + "; unpack it first";
+           std::string(program) + "; unpack it first";
   return unpack_result::unreadable;
 }
 

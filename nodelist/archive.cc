@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "nodelist/list_program.h"
-
 namespace {
 
 constexpr std::string_view ARJ_MAGIC("\x60\xEA", 2);
@@ -56,20 +54,21 @@ bool looks_packed(std::string_view head) {
   return is_arc(head) || head.starts_with(ARJ_MAGIC) || libarchive_reads(head);
 }
 
-unpack_result unpack_list(std::string_view name, std::string* bytes, std::string* error) {
+unpack_result unpack_list(std::string_view name, std::string_view program, std::string* bytes,
+                          std::string* error) {
   if (is_arc(*bytes)) {
-    *error = std::string(name) + ": an ARC archive, which " + std::string(list_program) +
+    *error = std::string(name) + ": an ARC archive, which " + std::string(program) +
              " does not read; unpack it with nomarch "
              "(Debian package nomarch) or arc (package arc)";
     return unpack_result::unreadable;
   }
   if (bytes->starts_with(ARJ_MAGIC)) {
-    *error = std::string(name) + ": an ARJ archive, which " + std::string(list_program) +
+    *error = std::string(name) + ": an ARJ archive, which " + std::string(program) +
              " does not read; unpack it with arj "
              "(Debian package arj)";
     return unpack_result::unreadable;
   }
   if (!libarchive_reads(*bytes))
     return unpack_result::text;
-  return unpack_archive(name, bytes, error);
+  return unpack_archive(name, program, bytes, error);
 }

@@ -17,7 +17,7 @@ constexpr std::size_t MAX_LIST_BYTES = std::size_t{256} << 20;
 enum class unpack_result {
   text,        // not packed: the bytes are the list itself
   unpacked,    // an archive or a compressed file, now unpacked
-  unreadable,  // a packing mknlx does not read (ARC, ARJ); *error names it
+  unreadable,  // a packing the tools do not read (ARC, ARJ); *error names it
   failed,      // an archive that could not be read; *error says why
 };
 
@@ -27,14 +27,17 @@ bool looks_packed(std::string_view head);
 
 // Looks at the bytes of the file name: when they are an archive that holds
 // one file, or a compressed file, replaces them by that file's bytes.
-// *error is "NAME: what" on the last two results.
-unpack_result unpack_list(std::string_view name, std::string* bytes, std::string* error);
+// *error is "NAME: what" on the last two results; a packing that is not
+// read is refused in the name of program, the one that reads the list.
+unpack_result unpack_list(std::string_view name, std::string_view program, std::string* bytes,
+                          std::string* error);
 
 // The build's reader of the packings that libarchive reads, for
 // unpack_list: archive-libarchive.cc, or archive-none.cc in a build without
 // libarchive (cmake -DGWT_ARCHIVES=OFF), which refuses them.  bytes start
 // with such a packing.
-unpack_result unpack_archive(std::string_view name, std::string* bytes, std::string* error);
+unpack_result unpack_archive(std::string_view name, std::string_view program, std::string* bytes,
+                             std::string* error);
 
 // What this build unpacks, one line for mknlx --version: the archive
 // formats, the compressions whose library is linked in, and the library

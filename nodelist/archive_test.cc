@@ -21,7 +21,8 @@ TEST(UnpackList, ZipGzipAnd7zHoldingOneNodelist) {
     std::string data = bytes;
     std::string error;
     EXPECT_TRUE(looks_packed(data));
-    EXPECT_EQ(unpack_list("NODELIST.Z02", &data, &error), unpack_result::unpacked) << error;
+    EXPECT_EQ(unpack_list("NODELIST.Z02", "mknlx", &data, &error), unpack_result::unpacked)
+        << error;
     EXPECT_EQ(data, LIST);
   }
 }
@@ -33,7 +34,7 @@ TEST(UnpackList, ACompressedListThatStartsWithAnEntry) {
                                   std::string("Host,2 size=3\r\n")}) {
     std::string data = packed({{"data", list}}, "gzip");
     std::string error;
-    EXPECT_EQ(unpack_list("list.gz", &data, &error), unpack_result::unpacked) << error;
+    EXPECT_EQ(unpack_list("list.gz", "mknlx", &data, &error), unpack_result::unpacked) << error;
     EXPECT_EQ(data, list);
   }
 }
@@ -44,7 +45,7 @@ TEST(UnpackList, TextStaysAsItIs) {
     std::string data = text;
     std::string error;
     EXPECT_FALSE(looks_packed(data));
-    EXPECT_EQ(unpack_list("f", &data, &error), unpack_result::text);
+    EXPECT_EQ(unpack_list("f", "mknlx", &data, &error), unpack_result::text);
     EXPECT_EQ(data, text);
   }
 }
@@ -72,7 +73,7 @@ TEST(UnpackList, RefusesWhatItCannotRead) {
     std::string data = c.bytes;
     std::string error;
     EXPECT_TRUE(looks_packed(data));
-    EXPECT_EQ(unpack_list("L", &data, &error), c.result) << c.error;
+    EXPECT_EQ(unpack_list("L", "mknlx", &data, &error), c.result) << c.error;
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(data, c.bytes);  // nothing of it taken
   }
@@ -80,7 +81,7 @@ TEST(UnpackList, RefusesWhatItCannotRead) {
   std::string cut = zip.substr(0, zip.size() / 2);
   cut[40] = static_cast<char>(cut[40] ^ 0x55);
   std::string error;
-  EXPECT_EQ(unpack_list("L", &cut, &error), unpack_result::failed);
+  EXPECT_EQ(unpack_list("L", "mknlx", &cut, &error), unpack_result::failed);
   EXPECT_TRUE(error.starts_with("L: ")) << error;
 }
 

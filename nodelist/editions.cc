@@ -4,15 +4,16 @@
 #include <utility>
 
 #include "host/ascii.h"
-#include "host/file_identity.h"
 #include "host/dir_list.h"
+#include "host/file_identity.h"
 #include "host/path.h"
 #include "host/text.h"
 #include "nodelist/archive.h"
 #include "nodelist/nodediff.h"
 #include "nodelist/refusal.h"
 
-load_result load_list_file(const std::string& path, loaded_list* list, std::string* error) {
+load_result load_list_file(const std::string& path, std::string_view program, loaded_list* list,
+                           std::string* error) {
   list->file->limit = MAX_LIST_BYTES;
   if (!map_file(path.c_str(), list->file.get(), error))
     return load_result::failed;
@@ -20,7 +21,7 @@ load_result load_list_file(const std::string& path, loaded_list* list, std::stri
     return load_result::ok;
   list->packed = true;
   list->unpacked.assign(list->file->bytes);
-  switch (unpack_list(path, &list->unpacked, error)) {
+  switch (unpack_list(path, program, &list->unpacked, error)) {
     case unpack_result::text:
     case unpack_result::unpacked:
       return load_result::ok;
@@ -69,8 +70,8 @@ std::string day_extension(int day_number) {
   return ext;
 }
 
-bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edition_file>* files,
-                        std::string* error) {
+bool find_edition_files(const base_name& base, keep_texts keep, std::string_view program,
+                        std::vector<edition_file>* files, std::string* error) {
   std::size_t newest = 0;  // with keep_texts::newest: the one in memory, if any
   bool have_newest = false;
   std::vector<std::string> names;
@@ -88,7 +89,7 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
       continue;
     if (!modification_time(f.path.c_str(), &f.modified))
       f.modified = 0;
-    switch (load_list_file(f.path, &f.list, &f.error)) {
+    switch (load_list_file(f.path, program, &f.list, &f.error)) {
       case load_result::ok:
         break;
       case load_result::unreadable:
@@ -139,7 +140,7 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edit
 
 namespace {
 
-// A packed file that mknlx cannot read stops the run, unless a readable
+// A packed file that cannot be read stops the run, unless a readable
 // file of the same day (the same last two digits) stands beside it that is
 // at least as new: it has been unpacked already.  An older one is another
 // day's file (April's NODEDIFF.102 beside this week's NODEDIFF.J02), and
@@ -176,14 +177,14 @@ bool same_date(const edition_header* a, const edition_header* b) {
 
 }  // namespace
 
-edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes,
-                             bool* warned) {
+edition_file* newest_edition(std::vector<edition_file>* files, std::string_view program,
+                             std::vector<std::string>* notes, bool* warned) {
   edition_file* newest = nullptr;
   for (edition_file& f : *files) {
     if (f.unreadable)
       continue;
     if (!f.header.dated) {
-      notes->push_back((f.cr_alone ? cr_alone_message(f.path)
+      notes->push_back((f.cr_alone ? cr_alone_message(f.path, program)
                                    : f.path + ": no publication date in its first line") +
                        "; not taken as an edition");
       *warned = true;
@@ -205,14 +206,14 @@ edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::
   return newest;
 }
 
-bool find_newest_edition(std::string_view base_path, edition_file* newest,
+bool find_newest_edition(std::string_view base_path, std::string_view program, edition_file* newest,
                          std::vector<std::string>* notes, bool* warned, std::string* error) {
   const base_name base = split_base(base_path);
   std::vector<edition_file> editions;
-  if (!find_edition_files(base, keep_texts::newest, &editions, error) ||
+  if (!find_edition_files(base, keep_texts::newest, program, &editions, error) ||
       !unreadable_files_unpacked(editions, error))
     return false;
-  edition_file* found = newest_edition(&editions, notes, warned);
+  edition_file* found = newest_edition(&editions, program, notes, warned);
   if (found == nullptr) {
     *error = std::string(base_path) + ": no such file, and no edition " + base.stem + ".nnn or " +
              base.stem + ".Znn with a dated first line beside it";

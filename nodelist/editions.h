@@ -20,7 +20,7 @@
 
 enum class load_result {
   ok,
-  unreadable,  // packed in a way mknlx does not read (ARC, ARJ); error names it
+  unreadable,  // packed in a way the tools do not read (ARC, ARJ); error names it
   failed,      // cannot be opened, read or unpacked; error says why
 };
 
@@ -33,10 +33,12 @@ struct loaded_list {
   std::string_view text() const { return packed ? std::string_view(unpacked) : file->bytes; }
 };
 
-// The one way mknlx reads a list, an edition or a diff: the whole file,
-// unpacked when it is an archive that holds one file (or a compressed
-// file), at most MAX_LIST_BYTES packed or unpacked.
-load_result load_list_file(const std::string& path, loaded_list* list, std::string* error);
+// The one way the tools read a list, an edition or a diff: the whole
+// file, unpacked when it is an archive that holds one file (or a
+// compressed file), at most MAX_LIST_BYTES packed or unpacked.  program
+// (the one that reads the list) is named where a packing is refused.
+load_result load_list_file(const std::string& path, std::string_view program, loaded_list* list,
+                           std::string* error);
 
 // Frees what a loaded file holds: its mapping and its unpacked bytes.
 void unload_list(loaded_list* list);
@@ -67,7 +69,7 @@ struct edition_file {
   edition_header header;     // what its first line says
   edition_header result;     // for a nodediff: what the first line of its result says
   loaded_list list;          // its text, while it is kept (find_edition_files)
-  bool unreadable = false;   // packed in a way mknlx does not read
+  bool unreadable = false;   // packed in a way the tools do not read
   std::string error;         // why it is unreadable
   std::string result_first;  // for a nodediff: its result's first line, as far as it tells
   bool cr_alone = false;     // its lines end in CR alone: its first line cannot be read
@@ -89,11 +91,11 @@ enum class keep_texts {
 // over), each loaded and its first line read.  A packed file that cannot
 // be read (ARC, ARJ, a damaged archive) is marked unreadable.  False, with
 // *error set, when the directory cannot be read or a file cannot be
-// opened or read.
-bool find_edition_files(const base_name& base, keep_texts keep, std::vector<edition_file>* files,
-                        std::string* error);
+// opened or read.  Messages name program, the one that reads the lists.
+bool find_edition_files(const base_name& base, keep_texts keep, std::string_view program,
+                        std::vector<edition_file>* files, std::string* error);
 
-// A packed file that mknlx cannot read is passed over only when its
+// A packed file that cannot be read is passed over only when its
 // unpacked copy lies beside it: a dated edition or nodediff of the same
 // list and day digits (the last two), at least as new; false, with
 // *error naming the packed file, when it is not.
@@ -104,14 +106,14 @@ bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::stri
 // in a note: it is no edition, and someone has to look at it, so *warned
 // is set.  So it is, with a note that names both, for two editions of the
 // newest date whose first lines differ (the first in name order is taken).
-edition_file* newest_edition(std::vector<edition_file>* files, std::vector<std::string>* notes,
-                             bool* warned);
+edition_file* newest_edition(std::vector<edition_file>* files, std::string_view program,
+                             std::vector<std::string>* notes, bool* warned);
 
 // The newest edition beside a base name, loaded, in *newest (its text is
 // newest->list.text()).  False, with *error set, when there is none or the
 // editions cannot be read; notes name files passed over (*warned set as
 // newest_edition sets it).
-bool find_newest_edition(std::string_view base, edition_file* newest,
+bool find_newest_edition(std::string_view base, std::string_view program, edition_file* newest,
                          std::vector<std::string>* notes, bool* warned, std::string* error);
 
 // The list that a file name is an edition of: "dir/NODELIST" for

@@ -82,21 +82,22 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   bool warned = false;
   std::string error;
   const std::string base = (dir + "/NODELIST");
-  ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &warned, &error)) << error;
+  ASSERT_TRUE(find_newest_edition(base, "mknlx", &newest, &notes, &warned, &error)) << error;
   EXPECT_EQ(newest.path, (dir + "/nodelist.002"));
   EXPECT_EQ(newest.list.text(), edition_text(DAY_002, "Zone,2\r\n"));
   EXPECT_EQ(newest.header.day_number, 2);
   const std::string not_taken = ": no publication date in its first line; not taken as an edition";
-  EXPECT_EQ(notes, (std::vector<std::string>{
-                       dir + "/NODELIST.100" + not_taken,
-                       dir + "/NODELIST.101" + not_taken,
-                       cr_alone_message(dir + "/NODELIST.Z00") + "; not taken as an edition",
-                   }));
-  EXPECT_TRUE(cr_alone_message("X").starts_with("X: lines end in CR alone; "));
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{
+                dir + "/NODELIST.100" + not_taken,
+                dir + "/NODELIST.101" + not_taken,
+                cr_alone_message(dir + "/NODELIST.Z00", "mknlx") + "; not taken as an edition",
+            }));
   EXPECT_TRUE(warned);
 
   std::vector<edition_file> all;
-  ASSERT_TRUE(find_edition_files(split_base(base), keep_texts::none, &all, &error)) << error;
+  ASSERT_TRUE(find_edition_files(split_base(base), keep_texts::none, "mknlx", &all, &error))
+      << error;
   EXPECT_EQ(all.size(), 5u);
 
   // Dated editions alone: nothing to say.
@@ -104,7 +105,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
     fs::remove(dir + name);
   notes.clear();
   warned = false;
-  ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &warned, &error)) << error;
+  ASSERT_TRUE(find_newest_edition(base, "mknlx", &newest, &notes, &warned, &error)) << error;
   EXPECT_TRUE(notes.empty());
   EXPECT_FALSE(warned);
 
@@ -112,7 +113,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   // by hand with the date of the other): the first by name is taken, and
   // the note names both.
   write_file(dir + "/NODELIST.Z02", edition_text(DAY_002, "Zone,9\r\n"));
-  ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &warned, &error)) << error;
+  ASSERT_TRUE(find_newest_edition(base, "mknlx", &newest, &notes, &warned, &error)) << error;
   EXPECT_EQ(newest.path, dir + "/NODELIST.Z02");
   EXPECT_EQ(notes, std::vector<std::string>{dir + "/NODELIST.Z02 and " + dir +
                                             "/nodelist.002 are both editions of January 2, "
@@ -126,13 +127,13 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   write_file(dir + "/NODELIST.Z02", edition_text(DAY_002, "Zone,2\r\n"));
   notes.clear();
   warned = false;
-  ASSERT_TRUE(find_newest_edition(base, &newest, &notes, &warned, &error)) << error;
+  ASSERT_TRUE(find_newest_edition(base, "mknlx", &newest, &notes, &warned, &error)) << error;
   EXPECT_TRUE(notes.empty());
   EXPECT_FALSE(warned);
 
   // None dated: an error that names the base.
   notes.clear();
-  EXPECT_FALSE(find_newest_edition((dir + "/NODEDIFF"), &newest, &notes, &warned, &error));
+  EXPECT_FALSE(find_newest_edition((dir + "/NODEDIFF"), "mknlx", &newest, &notes, &warned, &error));
   EXPECT_NE(error.find("no such file, and no edition NODEDIFF.nnn or NODEDIFF.Znn"),
             std::string::npos)
       << error;

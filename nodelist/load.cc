@@ -80,10 +80,10 @@ struct diff_attempt {
 
 // Loads the diff again and applies it to the edition in *source; the
 // diff's text is kept with the source while its result is in use.
-diff_attempt try_diff(const edition_file* d, list_source* source) {
+diff_attempt try_diff(const list_policy* policy, const edition_file* d, list_source* source) {
   diff_attempt a;
   loaded_list loaded;
-  if (load_list_file(d->path, &loaded, &a.error) != load_result::ok)
+  if (load_list_file(d->path, policy->program, &loaded, &a.error) != load_result::ok)
     return a;
   if (!nodediff_fits(loaded.text(), source->text)) {
     a.error = d->path + ": changed while this run read it";
@@ -196,7 +196,7 @@ void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_he
 bool apply_diffs(const list_policy* policy, const base_name& base, const base_name& diff_base,
                  list_source* source, std::vector<std::string>* notes, std::string* error) {
   std::vector<edition_file> diffs;
-  if (!find_edition_files(diff_base, keep_texts::none, &diffs, error) ||
+  if (!find_edition_files(diff_base, keep_texts::none, policy->program, &diffs, error) ||
       !unreadable_files_unpacked(diffs, error))
     return false;
   // A --diff base without a single diff is likely mistyped, or the diffs
@@ -209,7 +209,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
   }
   for (const edition_file& d : diffs) {
     if (d.cr_alone) {
-      *error = cr_alone_message(d.path);
+      *error = cr_alone_message(d.path, policy->program);
       return false;
     }
     // An empty file, binary data, or a diff of another form: never applied,
@@ -232,7 +232,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
     diff_attempt taken_attempt;
     std::string errors;  // of every copy that failed, in name order
     for (edition_file* d : fit) {
-      diff_attempt a = try_diff(d, source);
+      diff_attempt a = try_diff(policy, d, source);
       const std::string why = a.applied ? refusal(policy, d, source, &current, &a) : a.error;
       if (!why.empty()) {
         errors += (errors.empty() ? "" : "; the other copy fails too: ") + why;
@@ -294,7 +294,7 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
 bool load_base(const list_policy* policy, const char* list, list_source* source,
                std::vector<std::string>* notes, std::string* error) {
   edition_file newest;
-  if (!find_newest_edition(list, &newest, notes, &source->warned, error))
+  if (!find_newest_edition(list, policy->program, &newest, notes, &source->warned, error))
     return false;
   source->name = newest.path;
   source->inputs.push_back(newest.path);
@@ -321,13 +321,13 @@ bool load_file(const list_policy* policy, const char* list, list_source* source,
   source->name = list;
   source->inputs.emplace_back(list);
   loaded_list loaded;
-  if (load_list_file(list, &loaded, error) != load_result::ok)
+  if (load_list_file(list, policy->program, &loaded, error) != load_result::ok)
     return false;
   source->text = {keep(source, &loaded)};
   // Before the CRC: with its lines run into one, the first line would
   // carry the whole file after its CRC.
   if (lines_end_in_cr_alone(source->text)) {
-    *error = cr_alone_message(source->name);
+    *error = cr_alone_message(source->name, policy->program);
     return false;
   }
   return list_crc_ok(policy, source, "", notes, error);
@@ -337,7 +337,7 @@ bool load_file(const list_policy* policy, const char* list, list_source* source,
 // beside it that fits it, and whose result is not on hand, is named, so
 // that no diff waits in silence.  (A directory that cannot be read only
 // goes without the note.)
-void note_diffs_not_applied(const char* list, list_source* source,
+void note_diffs_not_applied(const list_policy* policy, const char* list, list_source* source,
                             std::vector<std::string>* notes) {
   if (edition_list_of(list).empty())
     return;
@@ -345,7 +345,8 @@ void note_diffs_not_applied(const char* list, list_source* source,
   const base_name base = split_base(path.substr(0, path.size() - 4));  // without ".nnn"
   std::vector<edition_file> diffs;
   std::string unread;
-  if (!find_edition_files(base_name{base.dir, DIFF_STEM}, keep_texts::none, &diffs, &unread))
+  if (!find_edition_files(base_name{base.dir, DIFF_STEM}, keep_texts::none, policy->program, &diffs,
+                          &unread))
     return;
   for (const edition_file& d : diffs) {
     if (d.unreadable || !d.result.dated || !nodediff_line_fits(d.first, source->text))
@@ -440,7 +441,7 @@ bool load_sources(const std::vector<const char*>& given, const list_policy* poli
     if (!loaded)
       return false;
     if (!is_base[i] && as_base[i].empty() && policy->apply_diffs)
-      note_diffs_not_applied(lists[i], &source, notes);
+      note_diffs_not_applied(policy, lists[i], &source, notes);
     sources->push_back(std::move(source));
   }
   return true;

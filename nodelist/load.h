@@ -1,4 +1,4 @@
-// The lists of a run as mknlx takes them: a LIST that names a file (a
+// The lists of a run as the tools take them: a LIST that names a file (a
 // nodelist text or an archive that holds one), or a base name whose newest
 // edition is brought up to date with the nodediffs beside it; every list's
 // CRC checked.
@@ -16,6 +16,7 @@
 
 // How the lists are taken.
 struct list_policy {
+  std::string_view program;         // the program that reads the lists, as messages name it
   bool no_crc = false;              // --no-crc: a CRC mismatch is compiled anyway
   const char* diff_base = nullptr;  // --diff BASE, or NODEDIFF beside the base name
   bool apply_diffs = true;          // false: a base name gives its newest edition as it is

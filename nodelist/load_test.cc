@@ -75,18 +75,20 @@ TEST(LoadOneList, FilesBaseNamesDiffsAndCrcs) {
     std::string new_edition;  // on success
     std::string error_part;   // on failure
   };
-  list_policy as_is;
+  list_policy plain;
+  plain.program = "mknlx";
+  list_policy as_is = plain;
   as_is.apply_diffs = false;
-  list_policy no_crc;
+  list_policy no_crc = plain;
   no_crc.no_crc = true;
   const load_case cases[] = {
-      {(dir + "/local.txt"), {}, true, ";x\r\nZone,2\r\n", "", ""},
-      {base, {}, true, e002.substr(0, e002.size() - 1), (dir + "/NODELIST.002"), ""},
+      {(dir + "/local.txt"), plain, true, ";x\r\nZone,2\r\n", "", ""},
+      {base, plain, true, e002.substr(0, e002.size() - 1), (dir + "/NODELIST.002"), ""},
       {base, as_is, true, e360, "", ""},
-      {(dir + "/BAD.009"), {}, false, "", "", "CRC mismatch"},
+      {(dir + "/BAD.009"), plain, false, "", "", "CRC mismatch"},
       {(dir + "/BAD.009"), no_crc, true, bad, "", ""},
-      {(dir + "/BAD"), {}, false, "", "", "CRC mismatch"},
-      {(dir + "/NONE"), {}, false, "", "", "no such file, and no edition NONE.nnn"},
+      {(dir + "/BAD"), plain, false, "", "", "CRC mismatch"},
+      {(dir + "/NONE"), plain, false, "", "", "no such file, and no edition NONE.nnn"},
   };
   for (const load_case& c : cases) {
     list_source source;

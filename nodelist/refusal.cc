@@ -1,7 +1,6 @@
 #include "nodelist/refusal.h"
 
 #include "host/text.h"
-#include "nodelist/list_program.h"
 
 void add_to_cr_alone_pass(cr_alone_pass* pass, std::string_view text) {
   if (pass->line_feed)
@@ -32,15 +31,15 @@ bool lines_end_in_cr_alone(const std::vector<std::string_view>& pieces) {
   return cr_alone(&pass);
 }
 
-std::string cr_alone_message(std::string_view name) {
-  return std::string(name) + ": lines end in CR alone; " + std::string(list_program) +
+std::string cr_alone_message(std::string_view name, std::string_view program) {
+  return std::string(name) + ": lines end in CR alone; " + std::string(program) +
          " reads lines that end in CR LF or LF (convert the file, with mac2unix of the Debian "
          "package dos2unix, say)";
 }
 
-std::string no_zone_line_message(std::string_view name) {
+std::string no_zone_line_message(std::string_view name, std::string_view program) {
   return std::string(name) +
          ": no Zone line compiled; not a nodelist (empty, comments only, binary data, an index, "
          "or packed in a way " +
-         std::string(list_program) + " cannot read)";
+         std::string(program) + " cannot read)";
 }

@@ -29,8 +29,8 @@ bool lines_end_in_cr_alone(const std::vector<std::string_view>& pieces);
 // The message that refuses a list whose lines end in CR alone, and the
 // one for a list that gives no Zone line at all (no nodelist: empty, only
 // comments, binary data, an index...), for the file name.  They name the
-// program that reads the list (list_program).
-std::string cr_alone_message(std::string_view name);
-std::string no_zone_line_message(std::string_view name);
+// program that reads the list ("mknlx", "nodeinfo").
+std::string cr_alone_message(std::string_view name, std::string_view program);
+std::string no_zone_line_message(std::string_view name, std::string_view program);
 
 #endif

@@ -31,4 +31,12 @@ TEST(Refusal, TellsLinesThatEndInCrAlone) {
         << ::testing::PrintToString(std::string(c.pieces[0]));
 }
 
+// The messages name the program that reads the list, whichever it is.
+TEST(Refusal, MessagesNameTheProgramGiven) {
+  EXPECT_TRUE(
+      cr_alone_message("L", "nodeinfo").starts_with("L: lines end in CR alone; nodeinfo reads "));
+  EXPECT_TRUE(
+      no_zone_line_message("L", "mknlx").ends_with(" or packed in a way mknlx cannot read)"));
+}
+
 }  // namespace
