@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,9 +45,7 @@ struct rows_to_null {
 };
 
 void set_site_names() {
-  std::strcpy(remotename, BENCH_FEED);
-  std::strcpy(ourname, BENCH_SITE);
-  listing_inbound = 1;
+  set_listing(BENCH_FEED, BENCH_SITE, true);
 }
 
 // Enters the spool of jobs jobs (at least the typical one), made on first

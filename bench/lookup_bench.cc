@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/bench_data.h"
-#include "nodechk/nodechk.h"
+#include "nodechk/lookup.h"
 
 namespace {
 

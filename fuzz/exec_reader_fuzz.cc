@@ -121,8 +121,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (std::freopen("/dev/null", "w", stdout) == nullptr)
     fuzz_fail("stdout to /dev/null");
   fuzz_silence_stderr();  // the munger's no-match warning
-  std::strcpy(remotename, "feedsite");
-  std::strcpy(ourname, "oursite");
   return 0;
 }
 
@@ -132,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool written = std::fwrite(data, 1, size, job) == size;
   fuzz_check(std::fclose(job) == 0 && written, "the execute file is written whole");
 
-  listing_inbound = static_cast<int>(size & 1U);
+  set_listing("feedsite", "oursite", (size & 1U) != 0);
   fill_stale(job_command);
   fill_stale(job_input);
   fill_stale(job_data);

@@ -24,7 +24,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "nlx/nlx_scan.h"
-#include "nodechk/nodechk.h"
+#include "nodechk/lookup.h"
 #include "tests/nlx_reference.h"
 
 namespace {

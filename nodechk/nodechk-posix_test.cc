@@ -1,4 +1,4 @@
-#include "nodechk/nodechk.h"
+#include "nodechk/lookup.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

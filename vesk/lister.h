@@ -1,5 +1,7 @@
-// vesk's lister: the command line, the listing loop, the execute-file
-// reader and the job row.
+// vesk's lister: the program-wide values, the command line, the listing
+// loop, the execute-file reader and the job row.  main (main.cc) sets the
+// values from the command line; a test, a fuzz target or a benchmark sets
+// them with set_listing.
 #ifndef VESK_LISTER_H
 #define VESK_LISTER_H
 
@@ -7,8 +9,14 @@
 #include <cstdint>
 
 constexpr std::size_t VESK_TEXT_SIZE = 256;  // every name, field and line buffer
+constexpr char VESK_NAME[] = "vesk";         // in its messages
 
-// Program-wide state, set once by parse_lister_args.
+// Exit statuses.
+constexpr int EXIT_LISTED = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_OLD_JOBS = 2;  // --older-than found a job that old
+
+// The program-wide values, in one place.  Set once by parse_lister_args:
 extern char remotename[VESK_TEXT_SIZE];  // the feed's UUCP site name
 extern char ourname[VESK_TEXT_SIZE];     // our own UUCP site name
 extern int listing_inbound;              // 1: inbound "*.X", 0: outbound "*.XQT"
@@ -28,6 +36,9 @@ extern std::int64_t listing_now;
 // How many rows (or summed jobs) were shown; with --older-than the status
 // is 2 when there was one.
 extern std::uint64_t rows_shown;
+// Whether standard output is a terminal, asked once by main: rows then
+// show control characters as '?'.
+extern bool rows_to_terminal;
 
 // The job fields of the execute file being read.
 extern char job_command[VESK_TEXT_SIZE];  // "C" line: the command
@@ -40,6 +51,12 @@ extern std::int64_t job_queued;           // its modification time, Unix seconds
 // Set when a job file could not be opened for another reason than another
 // program holding it; the listing then ends with status 1.
 extern bool some_job_unreadable;
+
+// Sets the values of a listing as the command line would set them: the
+// feed's and our own site names (cut to 255 characters) and the direction
+// (inbound or outbound), with rows_shown and some_job_unreadable cleared.
+// The options keep their values.
+void set_listing(const char* remote, const char* our, bool inbound);
 
 // Takes the options that stand before the direction word in argv, sets
 // show_json, show_summary, only_older and older_than_s, and points
@@ -70,5 +87,12 @@ void read_execute_file(const char* name);
 // Prints the row of a job whose file has the UUCP name uucp_name; nothing
 // when the name is empty.
 void print_job_row(const char* uucp_name, const char* command);
+
+// Hands every execute file of the chosen direction (listing_inbound) to
+// read_execute_file, in directory order.
+void list_jobs();
+
+// Sums up the chosen direction's jobs and writes its line (--summary).
+void summarise_jobs();
 
 #endif
