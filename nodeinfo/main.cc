@@ -203,13 +203,15 @@ void put_records(const std::vector<node_record>& records, bool as_json, bool* fi
   }
 }
 
-int run(const options* opts) {
+// Reads the addresses of the command line into the request, each with
+// the text its answers show; a bad one is named, and the status is then
+// EXIT_ERROR (the others are still answered).
+int parse_addresses(const options* opts, search_request* request,
+                    std::vector<asked_address>* asked) {
   int status = EXIT_ANSWERED;
-  search_request request;
-  std::vector<asked_address> asked;
   if (opts->by_sysop) {
-    request.by_sysop = true;
-    request.sysop = folded_name(opts->sysop);
+    request->by_sysop = true;
+    request->sysop = folded_name(opts->sysop);
   }
   for (const char* text : opts->addresses) {
     asked_address a;
@@ -221,23 +223,25 @@ int run(const options* opts) {
       continue;
     }
     a.shown = query_text(&a.query);
-    request.queries.push_back(a.query);
-    asked.push_back(std::move(a));
+    request->queries.push_back(a.query);
+    asked->push_back(std::move(a));
   }
-  if (!opts->by_sysop && asked.empty())
-    return status;
+  return status;
+}
 
+// Searches every list for everything asked, each list read once; *all_lists
+// names the lists searched, for the answers that found nothing.  False,
+// the message said, when a list cannot be had, fails its CRC or is no
+// list to read: nothing is answered unless every list could be read.
+bool search_lists(const options* opts, search_request* request, search_results* results,
+                  std::string* all_lists) {
   std::vector<const char*> list_names = opts->lists;
   if (list_names.empty())
     list_names.push_back(DEFAULT_BASE);
-  // Each list is read once for everything asked; nothing is answered
-  // unless every list could be read and passed its CRC.
-  search_results results;
   std::vector<std::string> searched;  // the files of the lists, each once
-  std::string all_lists;
   std::string error;
   for (const char* name : list_names) {
-    request.keep_addresses = name != list_names.back();
+    request->keep_addresses = name != list_names.back();
     list_feed feed;
     std::vector<std::string> notes;
     const bool opened = open_list_feed(name, opts->no_crc, PROGRAM_NAME, &feed, &notes, &error);
@@ -245,7 +249,7 @@ int run(const options* opts) {
       say(note);
     if (!opened) {
       say(error);
-      return EXIT_ERROR;
+      return false;
     }
     if (named_before(feed.name, searched)) {
       say(std::string(name) + ": named more than once; searched once");
@@ -255,34 +259,41 @@ int run(const options* opts) {
     reader.more = next_list_block;
     reader.source = &feed;
     start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
-    const bool has_entries = search_entries(feed.name, &reader, &request, &results);
+    const bool has_entries = search_entries(feed.name, &reader, request, results);
     notes.clear();
     const bool finished = finish_list_feed(&feed, &notes, &error);
     for (const std::string& note : notes)
       say(note);
     if (!finished) {
       say(error);
-      return EXIT_ERROR;
+      return false;
     }
     // Lists that mknlx refuses are refused here too, with its messages.
     if (list_lines_end_in_cr_alone(&feed)) {
       say(cr_alone_message(feed.name, PROGRAM_NAME));
-      return EXIT_ERROR;
+      return false;
     }
     if (!has_entries) {
       say(no_zone_line_message(feed.name, PROGRAM_NAME));
-      return EXIT_ERROR;
+      return false;
     }
     searched.push_back(feed.name);
-    all_lists += (all_lists.empty() ? "" : ", ") + feed.name;
+    *all_lists += (all_lists->empty() ? "" : ", ") + feed.name;
   }
+  return true;
+}
 
+// Writes the answers in the order asked: the sysop search's, then each
+// address's, or what found nothing.  EXIT_NOT_FOUND when something found
+// nothing, EXIT_ERROR when standard output could not be written.
+int print_answers(const options* opts, const search_results* results,
+                  const std::vector<asked_address>& asked, const std::string& all_lists) {
   ascii_json = opts->json && stream_is_terminal(stdout);
   bool first_block = true;
   bool some_not_found = false;
   if (opts->by_sysop) {
-    put_records(results.sysop_matches, opts->json, &first_block);
-    if (results.sysop_matches.empty()) {
+    put_records(results->sysop_matches, opts->json, &first_block);
+    if (results->sysop_matches.empty()) {
       some_not_found = true;
       if (opts->json) {
         put_json_line(no_sysop_json(opts->sysop, ascii_json));
@@ -296,7 +307,7 @@ int run(const options* opts) {
     }
   }
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    const std::vector<node_record>& answers = results.answers[i];
+    const std::vector<node_record>& answers = results->answers[i];
     put_records(answers, opts->json, &first_block);
     if (!answers.empty())
       continue;
@@ -312,9 +323,21 @@ int run(const options* opts) {
   }
   if (!flush_standard_output(PROGRAM_NAME))
     return EXIT_ERROR;
-  if (status == EXIT_ANSWERED && some_not_found)
-    status = EXIT_NOT_FOUND;
-  return status;
+  return some_not_found ? EXIT_NOT_FOUND : EXIT_ANSWERED;
+}
+
+int run(const options* opts) {
+  search_request request;
+  std::vector<asked_address> asked;
+  const int status = parse_addresses(opts, &request, &asked);
+  if (!opts->by_sysop && asked.empty())
+    return status;
+  search_results results;
+  std::string all_lists;
+  if (!search_lists(opts, &request, &results, &all_lists))
+    return EXIT_ERROR;
+  const int printed = print_answers(opts, &results, asked, all_lists);
+  return status == EXIT_ERROR ? EXIT_ERROR : printed;
 }
 
 // An allocation that fails ends the run with a message, never an abort.
