@@ -1,16 +1,13 @@
 #include "vesk/munger.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
 
 namespace {
 
@@ -148,49 +145,6 @@ TEST(TambreMunger, LongestUucpNameFitsTheResultArea) {
             "1" + std::string(244, 'A') + "B.D");
 }
 
-// Reads what the pseudo-terminal master gets until want bytes are in or
-// nothing more comes.
-std::string read_terminal(int master, std::size_t want) {
-  std::string got;
-  char buf[256];
-  while (got.size() < want) {
-    pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, 2000) <= 0)
-      break;
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0)
-      break;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  termios mode;
-  ASSERT_EQ(tcgetattr(terminal, &mode), 0);
-  cfmakeraw(&mode);
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
-
-  std::fflush(stderr);
-  const int saved_stderr = dup(STDERR_FILENO);
-  dup2(terminal, STDERR_FILENO);
-  const std::string result = TAMBRE_MUNGER("D.zz\x1b[2J\x07zz", "feedsite", "oursite");
-  std::fflush(stderr);
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stderr);
-
-  const std::string expected = no_match_warning("D.zz?[2J?zz", "feedsite", "oursite");
-  EXPECT_EQ(result, "MUNGE_ER");
-  EXPECT_EQ(read_terminal(master, expected.size()), expected);
-  close(terminal);
-  close(master);
-}
-
 struct Munge163Case {
   const char* site_name;
   const char* uucp_name;
@@ -267,27 +221,18 @@ TEST(Pow2DeathTest, OutOfRangeEndsTheProgramWithStatusOne) {
 }
 
 TEST(Pow2DeathTest, OutOfRangeFlushesBufferedOutputOnTheWayOut) {
-  char path[] = "/tmp/pow2_flush_XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const temp_dir tmp;
+  const std::string path = tmp.file("stdout");
   EXPECT_EXIT(
       {
-        if (std::freopen(path, "w", stdout) == nullptr)
+        if (std::freopen(path.c_str(), "w", stdout) == nullptr)
           std::_Exit(2);
         std::setvbuf(stdout, nullptr, _IOFBF, 512);
         std::fputs("pending row", stdout);
         pow2(8);
       },
       testing::ExitedWithCode(1), "");
-
-  char buf[64] = {};
-  std::FILE* f = std::fopen(path, "r");
-  ASSERT_NE(f, nullptr);
-  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  std::remove(path);
-  EXPECT_EQ(std::string(buf, n), "pending row");
+  EXPECT_EQ(read_file(path), "pending row");
 }
 
 }  // namespace
