@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -220,9 +221,24 @@ TEST(Pow2DeathTest, OutOfRangeEndsTheProgramWithStatusOne) {
   EXPECT_EXIT(pow2(-1), testing::ExitedWithCode(1), fault_text);
 }
 
+// Where the child of a death test writes its standard output.  On Windows
+// that child runs the test from its start again, in a process of its own:
+// the path reaches it through the environment, so that both look at one
+// file and not at a temporary directory each.
+constexpr char CHILD_STDOUT[] = "MUNGER_TEST_CHILD_STDOUT";
+
 TEST(Pow2DeathTest, OutOfRangeFlushesBufferedOutputOnTheWayOut) {
-  const temp_dir tmp;
-  const std::string path = tmp.file("stdout");
+  std::unique_ptr<temp_dir> tmp;
+  std::string path;
+  static std::string setting;  // putenv keeps the string itself
+  if (const char* given = std::getenv(CHILD_STDOUT); given != nullptr && given[0] != '\0') {
+    path = given;
+  } else {
+    tmp = std::make_unique<temp_dir>();
+    path = tmp->file("stdout");
+    setting = std::string(CHILD_STDOUT) + "=" + path;
+    putenv(setting.data());
+  }
   EXPECT_EXIT(
       {
         if (std::freopen(path.c_str(), "w", stdout) == nullptr)
@@ -233,6 +249,8 @@ TEST(Pow2DeathTest, OutOfRangeFlushesBufferedOutputOnTheWayOut) {
       },
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(read_file(path), "pending row");
+  setting = std::string(CHILD_STDOUT) + "=";
+  putenv(setting.data());
 }
 
 }  // namespace
