@@ -122,6 +122,9 @@ TEST(CompileNodelist, BadLineMessages) {
        "next Zone or Region line",
        true},
       {",99999999999999999999", "f.txt:2: node number 99999999999999999999 is above 65535", false},
+      {",65536", "f.txt:2: node number 65536 is above 65535", false},
+      // 2^64 + 1: never taken as the node 1 that it wraps around to
+      {",18446744073709551617", "f.txt:2: node number 18446744073709551617 is above 65535", false},
       {"Pvt,65534",
        "f.txt:2: Pvt number 65534 cannot be indexed (65534 and 65535 are index markers)", false},
       {",65535", "f.txt:2: node number 65535 cannot be indexed (65534 and 65535 are index markers)",

@@ -83,6 +83,13 @@ constexpr flag_case FLAG_CASES[] = {
     {"IBN:[::1]:00024556", "binkp [::1]:24556"},
     {"IBN:0", "binkp -:0"},
     {"IBN:host:port", "binkp host:0"},
+    {"IBN:host:0", "binkp host:0"},
+    {"IBN:host:abc", "binkp host:0"},
+    {"IBN:[::1]:abc", "binkp [::1]:0"},
+    {"IBN:[]", "binkp -:24554"},                              // no host in the brackets
+    {"IBN:[]:24556,INA:z.example", "binkp z.example:24556"},  // the INA's host
+    {"IBN::24555,INA:z.example", "binkp z.example:24555"},    // an empty host
+    {"ITN:[::1]:,INA:z.example", "telnet [::1]:23"},
     {"IBN:[::1]x", "binkp [::1]:0"},
     {"IBNX,IBN2,XIBN,ICM,IFT,INA:x.example", ""},  // no I-flag of the four
     {"", ""},

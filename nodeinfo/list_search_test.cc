@@ -177,18 +177,35 @@ TEST(ListSearch, ListsAreSearchedInOrderAndTheFirstEntryAnswers) {
             (std::vector<std::string>{"2:2448/1 Node", "2:2448/1.1 Point", "2:2448/1.2 Pvt"}));
 }
 
+// The text is found anywhere in the sysop field, every letter in any case,
+// an underscore and a blank alike; a line too short to have a sysop field
+// matches on none of its other fields.
 TEST(ListSearch, SysopNamesInAnyCaseWithUnderscoresAsBlanks) {
-  search_request request;
-  request.by_sysop = true;
-  request.sysop = folded_name("ADA_sys");
+  struct sysop_case {
+    const char* text;
+    std::vector<std::string> found;
+  };
+  const std::vector<sysop_case> cases = {
+      {"ADA_sys", {"2:2448/1", "2:2448/1.1", "2:2448/1.2"}},
+      {"da sys", {"2:2448/1", "2:2448/1.1", "2:2448/1.2"}},  // not only at the start
+      {"zone", {"2:2/0", "3:3/0"}},                          // Zone_Coord, Zone_Three_Coord
+      {"three_COORD", {"3:3/0", "3:3/0"}},                   // the Zone and the Region line
+      {"short", {}},                                         // ",5,Short_Line" has no sysop
+      {"hamburg", {}},                                       // a location, not a sysop
+  };
   const std::string list = fixture_list();
   const std::vector<std::string_view> text = {list};
-  search_results results;
-  search_list("LIST1", &text, &request, &results);
-  std::vector<std::string> found;
-  for (const node_record& r : results.sysop_matches)
-    found.push_back(r.address);
-  EXPECT_EQ(found, (std::vector<std::string>{"2:2448/1", "2:2448/1.1", "2:2448/1.2"}));
+  for (const sysop_case& c : cases) {
+    search_request request;
+    request.by_sysop = true;
+    request.sysop = folded_name(c.text);
+    search_results results;
+    search_list("LIST1", &text, &request, &results);
+    std::vector<std::string> found;
+    for (const node_record& r : results.sysop_matches)
+      found.push_back(r.address);
+    EXPECT_EQ(found, c.found) << c.text;
+  }
 }
 
 // An address that an earlier list has is that list's to answer in a
@@ -285,6 +302,69 @@ TEST(ListSearch, HubsAfterARefusedHubLineAndThePointsOfOldPointlists) {
                                                : std::string(answers[0].status) + " " +
                                                      route(answers[0]) + " " + answers[0].system;
     EXPECT_EQ(answer, cases[i].answer) << cases[i].address;
+  }
+}
+
+// The route starts afresh at each coordinator: a Zone line ends the
+// region and the hub, a Region or Host line the hub.  A Point line is a
+// point of the entry right above it, a Host line's too; point 0 and a Boss
+// line with a pattern or a point are refused, and a Point line above
+// every entry is a point of nothing.
+TEST(ListSearch, TheRouteStartsAfreshAtEachCoordinatorAndPointsNeedTheirNode) {
+  const std::string list =
+      "Point,1,Point_Of_Nothing,L,S,-,300\r\n"
+      "Zone,1,Z,L,S,-,300\r\n"
+      "Region,10,R,L,S,-,300\r\n"
+      "Host,100,N,L,S,-,300\r\n"
+      "Hub,5,H,L,S,-,300\r\n"
+      ",6,Under_Hub_5,L,S,-,300\r\n"
+      "Host,200,N,L,S,-,300\r\n"
+      ",7,After_Host,L,S,-,300\r\n"
+      "Point,0,Point_Zero,L,S,-,300\r\n"
+      "Point,1,Point_Of_7,L,S,-,300\r\n"
+      "Hub,8,H,L,S,-,300\r\n"
+      "Region,20,R,L,S,-,300\r\n"
+      ",9,After_Region,L,S,-,300\r\n"
+      "Hub,11,H,L,S,-,300\r\n"
+      "Zone,3,Z,L,S,-,300\r\n"
+      ",12,After_Zone,L,S,-,300\r\n"
+      "Host,300,N,L,S,-,300\r\n"
+      "Point,1,Point_Of_Host,L,S,-,300\r\n"
+      "Boss,3:300/*\r\n"
+      ",2,Pattern_Boss_Point,L,S,-,300\r\n"
+      "Boss,3:300/12.1\r\n"
+      ",3,Point_Boss_Point,L,S,-,300\r\n"
+      "Boss,3:300/12\r\n"
+      ",0,Boss_Point_Zero,L,S,-,300\r\n";
+  struct expected {
+    std::string address;
+    std::string answer;  // status, route (region, hub, boss) and system; "" for none
+  };
+  const std::vector<expected> cases = {
+      {"1:100/6", "Node 10 1:100/5  Under Hub 5"},
+      {"1:200/7", "Node 10 -  After Host"},
+      {"1:200/7.1", "Point - - 1:200/7 Point Of 7"},
+      {"1:200/7.0", "Node 10 -  After Host"},  // point 0 is the node itself
+      {"1:20/9", "Node 20 -  After Region"},
+      {"3:3/12", "Node - -  After Zone"},
+      {"3:300/0.1", "Point - - 3:300/0 Point Of Host"},
+      {"3:300/12.3", ""},
+      {"3:300/12.0", ""},
+      {"0:0/0.1", ""},
+      {"3:*/*.2", ""},
+  };
+  std::vector<std::string> asked;
+  asked.reserve(cases.size());
+  for (const expected& c : cases)
+    asked.push_back(c.address);
+  const searched s = search({list}, asked);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::vector<node_record>& answers = s.results.answers[i];
+    const std::string answer = answers.empty() ? ""
+                                               : std::string(answers[0].status) + " " +
+                                                     route(answers[0]) + " " + answers[0].system;
+    EXPECT_EQ(answer, cases[i].answer) << cases[i].address;
+    EXPECT_LE(answers.size(), 1U) << cases[i].address;
   }
 }
 

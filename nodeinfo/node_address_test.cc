@@ -39,6 +39,12 @@ constexpr address_case ADDRESS_CASES[] = {
     {" 2:2448/1", nullptr},     // leading blank
     {"2:2448/65536", nullptr},  // above 65535
     {"2:2448/0000001", nullptr},
+    {"2:2448/000001", nullptr},  // six digits, though their value is small
+    {"2:2448/00001", "2:2448/1"},
+    {"2:2448/1@fido\x7Fnet", nullptr},  // DEL in the domain
+    {"2:2448/1@fido\x1Fnet", nullptr},
+    {"2:2448/1@a@b", nullptr},            // a second '@'
+    {"2:2448/1@f\xC3\xBCr", "2:2448/1"},  // 8-bit bytes in the domain
     {"-2:2448/1", nullptr},
     {"+2:2448/1", nullptr},
     {"2:2448/1.2.3", nullptr},
@@ -100,6 +106,7 @@ TEST(NodeAddress, MatchesEntriesAsAsked) {
   ASSERT_TRUE(parse_node_query("2:2448/1.*", &q));
   EXPECT_FALSE(query_is_exact(&q));
   EXPECT_FALSE(query_takes_net(&q, 2, 2449));
+  EXPECT_FALSE(query_takes_net(&q, 3, 2448));  // the zone counts too
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ TEST(Nodeinfo, ExitStatusSaysWhetherEverythingAskedWasFound) {
       {{"-l", "NODELIST.TXT", "--frobnicate", "2:2448/1"}, 1},
       {{"-l"}, 1},
       {{"--help"}, 0},
+      {{"-h"}, 0},
       {{"--version"}, 0},
       {{"-l", "NODELIST.TXT", "--sysop", "ada", "--sysop", "bert"}, 1},
       {{"--version", "extra"}, 1},
@@ -106,6 +107,11 @@ TEST(Nodeinfo, OptionsThatStandAloneOrComeOnce) {
       {{"--version", "extra"}, "nodeinfo: --version takes no other argument"},
       {{"--help", "--version"}, "nodeinfo: --help takes no other argument"},
       {{"-l", "NODELIST.TXT", "2:2448/1", "-h"}, "nodeinfo: -h takes no other argument"},
+      {{}, "nodeinfo: no address given"},
+      {{"-l", "NODELIST.TXT"}, "nodeinfo: no address given"},
+      {{"2:2448/1", "-l"}, "nodeinfo: option -l needs a list"},
+      {{"-l", "NODELIST.TXT", "--sysop"}, "nodeinfo: option --sysop needs a text"},
+      {{"-l", "NODELIST.TXT", "-x", "2:2448/1"}, "nodeinfo: unknown option -x"},
   };
   for (const option_case& c : cases) {
     const run_result r = nodeinfo(f.dir.path, c.args);
@@ -173,6 +179,7 @@ TEST(Nodeinfo, ListsThatMknlxRefusesAreRefusedWithItsMessage) {
        "Region,24,R,L,S,-,300\r\nHost,2448,N,L,S,-,300\r\n,1,A,L,S,-,300\r\n"
        "Point,1,P,L,S,-,300\r\n"},
       {"LIST.ARJ", std::string("\x60\xEA") + std::string(40, '\x01')},
+      {"CTRL_Z.TXT", ";A list that a Ctrl-Z ends in its first line\x1A\r\nZone,2,Z,L,S,-,300\r\n"},
   };
   for (const refused_case& c : cases) {
     if (std::string_view(c.name) != "INDEX.NLX")
@@ -418,6 +425,206 @@ TEST(Nodeinfo, ListsAnAddressExactlyWhenNodechkFindsItInTheCompiledIndex) {
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.out.find("  system"), std::string::npos) << none.out;
   }
+}
+
+// What is not an option: "-" alone, and anything after "--"; an address
+// that is refused is said before any list is opened.
+TEST(Nodeinfo, ArgumentsThatAreAddresses) {
+  fixture_dir f;
+  struct address_case {
+    std::vector<std::string> args;
+    std::vector<std::string> err;
+  };
+  const std::string form =
+      ": not an address (zone:net/node[.point][@domain], '*' for any net, node or point)";
+  const std::vector<address_case> cases = {
+      {{"-l", "NODELIST.TXT", "-"}, {"nodeinfo: -" + form}},
+      {{"-l", "NODELIST.TXT", "--", "-l"}, {"nodeinfo: -l" + form}},
+      {{"-l", "NODELIST.TXT", "--", "--", "--json"},
+       {"nodeinfo: --" + form, "nodeinfo: --json" + form}},
+      {{"-l", "MISSING.TXT", "2:2448"}, {"nodeinfo: 2:2448" + form}},
+  };
+  for (const address_case& c : cases) {
+    const run_result r = nodeinfo(f.dir.path, c.args);
+    EXPECT_EQ(r.status, 1) << c.args.back();
+    EXPECT_EQ(text_lines(r.err), c.err);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  const run_result r = nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "--", "2:2448/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Output that cannot be written is a failure, whatever was asked.
+TEST(Nodeinfo, StandardOutputThatCannotBeWritten) {
+  fixture_dir f;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-l", "NODELIST.TXT", "2:2448/1"},
+        std::vector<std::string>{"--json", "-l", "NODELIST.TXT", "2:2448/9"},
+        std::vector<std::string>{"-l", "NODELIST.TXT", "--sysop", "nobody"},
+        std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"}}) {
+    std::vector<std::string> argv = {NODEINFO_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    run_options closed;
+    closed.cwd = f.dir.path;
+    closed.closed_stdout = true;
+    const run_result r = run_program(argv, closed);
+    EXPECT_EQ(r.status, 1) << args.back();
+    EXPECT_EQ(
+        text_lines(r.err),
+        std::vector<std::string>{"nodeinfo: cannot write to standard output: Bad file descriptor"})
+        << args.back();
+  }
+}
+
+// --sysop from the command line as the search takes it: in any case, an
+// underscore for a blank; an address of two lists given once, from the
+// first; what finds nothing is one JSON line too.
+TEST(Nodeinfo, SysopSearchesOverSeveralLists) {
+  fixture_dir f;
+  write_file(f.dir.file("SECOND.TXT"),
+             "Zone,2,Z,L,S,-,300\r\n"
+             "Host,2448,N,L,S,-,300\r\n"
+             ",1,Second_Hafen,Elsewhere,Ada_Sysop,-,300\r\n"
+             ",9,Only_Here,Elsewhere,Ada_Sysop,-,300\r\n");
+  run_result r = nodeinfo(f.dir.path,
+                          {"--json", "-l", "NODELIST.TXT", "-l", "SECOND.TXT", "--sysop", "ADA_S"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> found;
+  for (const json& j : json_lines(r.out))
+    found.push_back(j["address"].get<std::string>() + " " + j["list"].get<std::string>());
+  EXPECT_EQ(found, (std::vector<std::string>{"2:2448/1 NODELIST.TXT", "2:2448/1.1 NODELIST.TXT",
+                                             "2:2448/1.2 NODELIST.TXT", "2:2448/9 SECOND.TXT"}));
+  r = nodeinfo(f.dir.path, {"--json", "-l", "NODELIST.TXT", "--sysop", "No_Body"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "{\"sysop\":\"No_Body\",\"listed\":false}\n");
+  r = nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "SECOND.TXT", "--sysop", "No_Body"});
+  EXPECT_EQ(r.out, "no sysop name holds \"No_Body\" in NODELIST.TXT, SECOND.TXT\n");
+}
+
+// JSON into a pipe: UTF-8 as the list has it, control characters escaped.
+TEST(Nodeinfo, JsonIntoAPipeEscapesControlsAndKeepsUtf8) {
+  temp_dir dir;
+  write_file(dir.file("LIST.TXT"),
+             "Zone,2,Z,L,S,-,300\r\n,1,Evil\x1B[2J_BBS,Caf\xC3\xA9,Sysop\x07,-,300\r\n");
+  const run_result r = nodeinfo(dir.path, {"--json", "-l", "LIST.TXT", "2:2/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("system":"Evil\u001b[2J BBS","location":"Caf)"
+                       "\xC3\xA9"
+                       R"(","sysop":"Sysop\u0007")"),
+            std::string::npos)
+      << r.out;
+}
+
+// A plain list's CRC as the file gives it: --no-crc takes a list whose CRC
+// fails, a CRC that cannot be read is said and the list taken, a malformed
+// one refused; a good list is read to its end for its CRC, however early
+// the answers come; the list ends at its Ctrl-Z, its last line whole.
+TEST(Nodeinfo, ThePlainListsCrcAndItsEnd) {
+  const std::string unreadable =
+      ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
+  const std::string tail_line = ",2,Last_Node,L,S,-,300,CM,XA";  // runs into the Ctrl-Z
+  std::string long_body = BODY_002;
+  while (long_body.size() < 3 * std::size_t{128} * 1024)
+    long_body += "; a comment line to make the list long, of a length such as real ones have\r\n";
+  std::string bad = edition_text(DAY_002, BODY_002 + tail_line);
+  bad[bad.find("New_Name")] = 'M';
+  struct crc_case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> options;
+    int status;
+    std::string err;  // a part of standard error ("" for none)
+  };
+  const std::vector<crc_case> cases = {
+      {"GOOD.TXT", edition_text(DAY_002, BODY_002 + tail_line), {}, 0, ""},
+      {"GOOD.TXT", edition_text(DAY_002, BODY_002 + tail_line), {"--no-crc"}, 0, ""},
+      {"LONG.TXT", edition_text(DAY_002, long_body + tail_line), {}, 0, ""},
+      {"LONG.TXT", edition_text(DAY_002, long_body + tail_line), {"--no-crc"}, 0, ""},
+      {"BAD.TXT", bad, {}, 1, "nodeinfo: BAD.TXT: CRC mismatch"},
+      {"BAD.TXT", bad, {"--no-crc"}, 0, ""},
+      {"UNREAD.TXT",
+       unreadable + "\r\n" + BODY_002 + tail_line + "\x1A",
+       {},
+       0,
+       "nodeinfo: UNREAD.TXT: the CRC in its first line cannot be read"},
+      {"MALFORMED.TXT",
+       unreadable + " : 7x\r\n" + BODY_002 + tail_line + "\x1A",
+       {},
+       1,
+       "nodeinfo: MALFORMED.TXT: the CRC after \"Day number nnn :\" in its first line is not a "
+       "number"},
+  };
+  for (const crc_case& c : cases) {
+    temp_dir dir;
+    write_file(dir.file(c.name), c.text + ",3,After_Ctrl_Z,L,S,-,300\r\n");
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--json", "-l", c.name, "2:2448/1", "2:2448/2", "2:2448/3"});
+    const run_result r = nodeinfo(dir.path, args);
+    EXPECT_EQ(r.status, c.status == 0 ? 2 : c.status) << c.name << "\n" << r.err;
+    if (c.err.empty())
+      EXPECT_EQ(r.err, "") << c.name;
+    else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.name << "\n" << r.err;
+    if (c.status != 0)
+      continue;
+    const std::vector<json> answers = json_lines(r.out);
+    ASSERT_EQ(answers.size(), 3U) << c.name;
+    EXPECT_EQ(answers[1]["flags"], json::parse(R"(["CM","XA"])")) << c.name;
+    EXPECT_EQ(answers[2]["listed"], false) << c.name;
+  }
+  // Asked only for an address at its start, a long list is still read
+  // to its end for its CRC: it passes when the list is whole, and a fault
+  // in its last line fails it.
+  temp_dir dir;
+  std::string cut = edition_text(DAY_002, long_body + tail_line);
+  write_file(dir.file("LONG.TXT"), cut);
+  run_result r = nodeinfo(dir.path, {"-l", "LONG.TXT", "2:2448/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  cut[cut.size() - 3] = 'Y';
+  write_file(dir.file("LONG.TXT"), cut);
+  r = nodeinfo(dir.path, {"-l", "LONG.TXT", "2:2448/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("LONG.TXT: CRC mismatch"), std::string::npos) << r.err;
+}
+
+// nodeinfo applies no nodediff, even one that fits the newest edition: it
+// answers from the edition on hand and writes nothing.
+TEST(Nodeinfo, ANodediffThatFitsIsNotApplied) {
+  const std::string day_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
+  const std::string edition_002 = edition_text(DAY_002, BODY_002);
+  const std::string new_node = ",1,Diff_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM\r\n";
+  const std::string edition_009 =
+      edition_text(day_009, BODY_002.substr(0, BODY_002.find(",1,")) + new_node);
+  const auto first_line = [](const std::string& text) {
+    return text.substr(0, text.find('\n') + 1);
+  };
+  temp_dir dir;
+  write_file(dir.file("NODELIST.002"), edition_002);
+  write_file(dir.file("NODEDIFF.009"), first_line(edition_002) + "D1\r\nA1\r\n" +
+                                           first_line(edition_009) + "C2\r\nD1\r\nA1\r\n" +
+                                           new_node + "\x1A");
+  const run_result compiled = run_in(dir.path, MKNLX_PATH, {"-o", "INDEX.NLX"});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;  // the diff fits: mknlx applies it
+  EXPECT_EQ(read_file(dir.file("NODELIST.009")), edition_009);
+  std::filesystem::remove(dir.file("NODELIST.009"));
+  std::filesystem::remove(dir.file("INDEX.NLX"));
+  const run_result r = nodeinfo(dir.path, {"--json", "2:2448/1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["system"], "New Name");
+  EXPECT_EQ(json_lines(r.out).at(0)["list"], "NODELIST.002");
+  EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODEDIFF.009", "NODELIST.002"}));
+}
+
+// A plain list above the size mknlx takes is refused before it is read.
+TEST(Nodeinfo, AListAboveTheSizeLimitIsRefused) {
+  temp_dir dir;
+  write_file(dir.file("BIG.TXT"), "Zone,2,Z,L,S,-,300\r\n,1,A,L,S,-,300\r\n");
+  std::filesystem::resize_file(dir.file("BIG.TXT"), std::uintmax_t{300} << 20);  // sparse
+  const run_result r = nodeinfo(dir.path, {"-l", "BIG.TXT", "2:2/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(text_lines(r.err), std::vector<std::string>{"nodeinfo: BIG.TXT: more than 256 MiB"});
+  EXPECT_TRUE(r.out.empty());
 }
 
 }  // namespace

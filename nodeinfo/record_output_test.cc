@@ -107,7 +107,9 @@ std::string text_of(const node_record* r) {
 
 // The route and internet lines of each kind of entry: a Zone or Region
 // line names no host; an IPv6 host is shown in brackets before its port,
-// however the flag wrote it (JSON gives the bare address).
+// however the flag wrote it (JSON gives the bare address); a host or port
+// that is not known is said so (null in JSON), and a speed of more digits
+// than a JSON reader takes for sure stays text.
 TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
   const std::string list =
       "Zone,2,Z,L,S,-,300,IBN:2001:db8::1\r\n"
@@ -115,25 +117,35 @@ TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
       "Host,2448,N,L,S,-,300,IBN:[2001:db8::6]:24556\r\n"
       "Hub,100,H,L,S,-,300,IBN:hub.example\r\n"
       ",1,Node,L,S,-,300\r\n"
-      "Point,7,P,L,S,-,300\r\n";
+      "Point,7,P,L,S,-,300\r\n"
+      ",2,Odd,L,S,-,999999999,IBN:[bracketed.example]:0,ITN\r\n"
+      ",3,Fast,L,S,-,4294967296\r\n";
   struct text_case {
     const char* address;
     std::string lines;  // the internet and route lines of its block
-    std::string json_host;
+    std::string json;   // a part of its JSON
   };
+  const std::string hub_route = "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n";
   const std::vector<text_case> cases = {
-      {"2:2/0", "  internet  binkp [2001:db8::1]:24554\n  route     zone 2\n", "2001:db8::1"},
+      {"2:2/0", "  internet  binkp [2001:db8::1]:24554\n  route     zone 2\n",
+       R"("host":"2001:db8::1","port":24554)"},
       {"2:24/0", "  internet  telnet [2001:db8::5]:2323\n  route     zone 2, region 24\n",
-       "2001:db8::5"},
+       R"("host":"2001:db8::5")"},
       {"2:2448/0",
        "  internet  binkp [2001:db8::6]:24556\n  route     zone 2, region 24, host 2:2448/0\n",
-       "2001:db8::6"},
-      {"2:2448/100",
-       "  internet  binkp hub.example:24554\n"
-       "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n",
-       "hub.example"},
-      {"2:2448/1", "  route     zone 2, region 24, host 2:2448/0, hub 2:2448/100\n", ""},
-      {"2:2448/1.7", "  route     zone 2, boss 2:2448/1\n", ""},
+       R"("host":"2001:db8::6","port":24556)"},
+      {"2:2448/100", "  internet  binkp hub.example:24554\n" + hub_route,
+       R"("host":"hub.example")"},
+      {"2:2448/1", hub_route, R"("internet":[])"},
+      {"2:2448/1.7", "  route     zone 2, boss 2:2448/1\n", R"("hub":null,"boss":"2:2448/1")"},
+      {"2:2448/2",
+       "  internet  binkp [bracketed.example]:(no port)\n  internet  telnet (no host):23\n" +
+           hub_route,
+       R"("speed":999999999,)"
+       R"("flags":["IBN:[bracketed.example]:0","ITN"],"internet":[)"
+       R"({"protocol":"binkp","host":"bracketed.example","port":null},)"
+       R"({"protocol":"telnet","host":null,"port":23}])"},
+      {"2:2448/3", hub_route, R"("speed":"4294967296")"},
   };
   for (const text_case& c : cases) {
     const node_record r = found(list, c.address);
@@ -143,10 +155,8 @@ TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
     const std::size_t after_flags = text.find('\n', from) + 1;
     EXPECT_EQ(text.substr(after_flags, to - after_flags), c.lines) << c.address;
-    if (!r.internet.empty()) {
-      EXPECT_NE(record_json(&r, false).find("\"host\":\"" + c.json_host + "\""), std::string::npos)
-          << c.address;
-    }
+    EXPECT_NE(record_json(&r, false).find(c.json), std::string::npos) << c.address << "\n"
+                                                                      << record_json(&r, false);
   }
 }
 

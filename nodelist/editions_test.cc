@@ -31,6 +31,7 @@ TEST(EditionNames, ExtensionsListsAndDays) {
       {"NODELIST.02", "NODELIST", false},  {"NODELIST.0023", "NODELIST", false},
       {"NODELIST002", "NODELIST", false},  {"NODEDIFF.123", "NODELIST", false},
       {"NODELIST.9Z9", "NODELIST", false}, {"NODELIST..02", "NODELIST", false},
+      {"NODELIST.00A", "NODELIST", false}, {"NODELISTX123", "NODELIST", false},
   };
   for (const name_case& c : names)
     EXPECT_EQ(is_edition_name(c.name, c.stem), c.edition) << c.name;
@@ -264,6 +265,28 @@ TEST(GroupLists, EditionsOfOneListStandForItsBaseName) {
         "NODELIST.002 and 1 other edition" + as_its_base}},
       {{"NODELIST.NLX"}, {false}, {false}, {""}, {}},
       {{"NODELIST.NLX", "local.txt"}, {false, false}, {false, false}, {"", ""}, {}},
+      {{"nodelist.nlx", "NODELIST.002"},
+       {false, false},
+       {true, false},
+       {"", "NODELIST"},
+       {"nodelist.nlx: an index, not an edition of the list beside it; left out",
+        "NODELIST.002 (named with the index of its list)" + as_its_base.substr(12)}},
+      // Editions of two lists of one directory are not one list.
+      {{"NODELIST.002", "NODEDIFF.009"}, {false, false}, {false, false}, {"", ""}, {}},
+      // Named three times: each repetition said once.
+      {{"local.txt", "local.txt", "./local.txt"},
+       {false, false, false},
+       {false, true, true},
+       {"", "", ""},
+       {"local.txt: named more than once; compiled once",
+        "./local.txt: named more than once; compiled once"}},
+      {{"NODELIST", "NODELIST", "NODELIST.002"},
+       {true, true, false},
+       {false, true, true},
+       {"", "", ""},
+       {"NODELIST: named more than once; compiled once",
+        "NODELIST.002: an edition of the list NODELIST, which gives its newest edition" +
+            never_merged}},
   };
   for (const group_case& c : cases) {
     std::vector<bool> left_out;
