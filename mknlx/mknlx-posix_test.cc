@@ -967,7 +967,10 @@ TEST(MknlxDiffs, TwoCopiesOfOneDiffAndDamagedArchives) {
     std::vector<std::pair<std::string, std::string>> files;
     int status;
     std::string err_end;
+    std::vector<std::string> args = {};
   };
+  std::string failing = DIFF_009;  // its result fails its CRC
+  failing.replace(failing.find("Node_5"), 6, "Node_6");
   const copies_case cases[] = {
       {{{"NODEDIFF.009", broken}, {"nodediff.z09", packed({{"NODEDIFF.009", DIFF_009}}, "zip")}},
        0,
@@ -987,6 +990,12 @@ TEST(MknlxDiffs, TwoCopiesOfOneDiffAndDamagedArchives) {
       {{{"NODEDIFF.009", broken}},
        1,
        "mknlx: NODEDIFF.009: goes past the end of the old edition (no index written)\n"},
+      // --no-crc takes a copy whose result fails its CRC only when no
+      // other copy passes it.
+      {{{"NODEDIFF.009", failing}, {"nodediff.z09", packed({{"NODEDIFF.009", DIFF_009}}, "zip")}},
+       0,
+       "0 lines skipped\n",
+       {"--no-crc"}},
   };
   for (const copies_case& c : cases) {
     temp_dir tmp;
@@ -994,7 +1003,7 @@ TEST(MknlxDiffs, TwoCopiesOfOneDiffAndDamagedArchives) {
     write_file(work / "NODELIST.002", EDITION_002);
     for (const auto& [name, bytes] : c.files)
       write_file(work / name, bytes);
-    const run_result r = run_mknlx(work, {});
+    const run_result r = run_mknlx(work, c.args);
     EXPECT_EQ(r.status, c.status) << c.files[0].first << ": " << r.err;
     if (c.status == 0)
       EXPECT_EQ(read_file(work / "NODELIST.009"), EDITION_009);

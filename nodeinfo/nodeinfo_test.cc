@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "nodeinfo/list_feed.h"
 #include "nodeinfo/test_fixture.h"
 #include "tests/test_lists.h"
 #include "tests/test_support.h"
@@ -586,6 +587,29 @@ TEST(Nodeinfo, ThePlainListsCrcAndItsEnd) {
   r = nodeinfo(dir.path, {"-l", "LONG.TXT", "2:2448/1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("LONG.TXT: CRC mismatch"), std::string::npos) << r.err;
+}
+
+// A first line longer than a window, its CRC in the next one: the line is
+// read whole, and the CRC it carries checked.
+TEST(Nodeinfo, AFirstLineLongerThanAWindow) {
+  const std::string date = ";A FidoNet Nodelist for Friday, January 2, 2026";
+  const std::string day = " -- Day number 002";
+  // " : " and the CRC follow: the window ends right before the CRC's digits.
+  const std::string first =
+      date + std::string(LIST_BLOCK_SIZE - 3 - date.size() - day.size(), ' ') + day;
+  const std::string good = edition_text(first, BODY_002);
+  ASSERT_EQ(good.substr(LIST_BLOCK_SIZE - 3, 3), " : ");
+  std::string bad = good;
+  bad[bad.find("New_Name")] = 'M';
+  temp_dir dir;
+  write_file(dir.file("GOOD.TXT"), good);
+  write_file(dir.file("BAD.TXT"), bad);
+  run_result r = nodeinfo(dir.path, {"--json", "-l", "GOOD.TXT", "2:2448/1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["line"], 4);
+  r = nodeinfo(dir.path, {"-l", "BAD.TXT", "2:2448/1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("BAD.TXT: CRC mismatch"), std::string::npos) << r.err;
 }
 
 // nodeinfo applies no nodediff, even one that fits the newest edition: it

@@ -55,6 +55,12 @@ TEST(EditionHeader, ReadsDateDayNumberAndCrc) {
        true, 7},
       {";A FidoNet Nodelist for Monday, March 1, 2100 -- Day number 060 : 7", true, 2100, 60, 60,
        true, 7},
+      // The day number as the line states it, up to 366, even where the
+      // date says another day.
+      {";A FidoNet Nodelist for Friday, December 31, 2027 -- Day number 366 : 7", true, 2027, 365,
+       366, true, 7},
+      {";A FidoNet Nodelist for Friday, December 31, 2027 -- Day number 367 : 7", true, 2027, 365,
+       365, true, 7},
       // Day number 000 is none: the day of the year stands in for it.
       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 000 : 5", true, 2026, 9, 9,
        true, 5},

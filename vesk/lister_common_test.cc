@@ -224,6 +224,7 @@ TEST(VeskOptions, RefusesBadOptionsAndTakesNoneAfterTheDirectionWord) {
       {{"--older-than"}, "vesk: a number of hours must follow: --older-than"},
       {{"--older-than", "-1", "in"}, "vesk: --older-than needs a number of hours, not: -1"},
       {{"--older-than=1d"}, "vesk: --older-than needs a number of hours, not: 1d"},
+      {{"--older-than24", "in"}, "vesk: unknown option: --older-than24"},
       {{"--json", "--older-than", "in"}, "vesk: --older-than needs a number of hours, not: in"},
   };
   for (const auto& c : cases) {

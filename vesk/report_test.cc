@@ -73,6 +73,8 @@ TEST(VeskReport, ReadsHoursAsNonNegativeDecimalNumbers) {
       {"1h", false, 0},
       {"+1", false, 0},
       {"0x10", false, 0},
+      // More hours than seconds can count: older than any job.
+      {"3000000000000000", true, std::numeric_limits<std::int64_t>::max()},
   };
   for (const auto& c : cases) {
     std::int64_t seconds = -1;
