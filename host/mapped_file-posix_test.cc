@@ -77,6 +77,26 @@ TEST(MapFileDeathTest, AFileCutShortWhileMappedIsAMessage) {
       ::testing::ExitedWithCode(1),
       "^test: cannot read " + path +
           ": the file was cut short, or its disk failed, while it was read\n$");
+  // The first of two mappings, its name's control byte shown as '?'.
+  const std::string first = tmp.file("first\x1B");
+  write_file(first, std::string(std::size_t{64} * 1024, 'x'));
+  EXPECT_EXIT(
+      {
+        report_mapped_file_faults("test");
+        mapped_file a;
+        mapped_file b;
+        std::string error;
+        if (!map_file(first.c_str(), &a, &error) || !map_file(path.c_str(), &b, &error))
+          std::exit(3);
+        if (::truncate(first.c_str(), 0) != 0)
+          std::exit(4);
+        volatile char last = a.bytes.back();
+        static_cast<void>(last);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^test: cannot read " + tmp.file("first\\?") +
+          ": the file was cut short, or its disk failed, while it was read\n$");
   EXPECT_EXIT(
       {
         report_mapped_file_faults("test");
