@@ -31,16 +31,20 @@ std::string read_terminal(int master, std::size_t want) {
   return got;
 }
 
-TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
+// Munges a name of control bytes with a pseudo-terminal as standard error
+// and checks the warning that reaches the terminal: 0 when it is right,
+// else 1, with what came written on the real standard error.
+int warning_on_terminal() {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-    GTEST_SKIP() << "no pseudo-terminal";
+    return 1;
   const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
   termios mode;
-  ASSERT_EQ(tcgetattr(terminal, &mode), 0);
+  if (terminal < 0 || tcgetattr(terminal, &mode) != 0)
+    return 1;
   cfmakeraw(&mode);
-  ASSERT_EQ(tcsetattr(terminal, TCSANOW, &mode), 0);
+  if (tcsetattr(terminal, TCSANOW, &mode) != 0)
+    return 1;
 
   std::fflush(stderr);
   const int saved_stderr = dup(STDERR_FILENO);
@@ -52,10 +56,26 @@ TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
 
   const std::string expected =
       "**WARNING**  TAMBRE_MUNGER(D.zz?[2J?zz,feedsite,oursite) - NO MATCH FOUND TO MUNGE!";
-  EXPECT_EQ(result, "MUNGE_ER");
-  EXPECT_EQ(read_terminal(master, expected.size()), expected);
+  const std::string shown = read_terminal(master, expected.size());
   close(terminal);
   close(master);
+  if (result == "MUNGE_ER" && shown == expected)
+    return 0;
+  std::fprintf(stderr, "result %s, on the terminal: %s\n", result.c_str(), shown.c_str());
+  return 1;
+}
+
+// Whether standard error is a terminal is asked once in a process, and an
+// earlier test of this one may have asked already: the check runs in a
+// program started afresh (the threadsafe death-test style runs this test
+// again in a new process).
+TEST(TambreMunger, WarningShowsControlBytesOfTheUucpNameOnATerminal) {
+  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0)
+    GTEST_SKIP() << "no pseudo-terminal";
+  close(probe);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(warning_on_terminal()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
