@@ -89,7 +89,37 @@ bool open_plain_file(const char* list, list_feed* feed, bool* packed, std::strin
 bool open_list_feed(const char* list, bool no_crc, std::string_view program, list_feed* feed,
                     std::vector<std::string>* notes, std::string* error) {
   feed->name = list;
-  if (kind_of_path(list) == path_kind::regular) {
+  const path_kind kind = kind_of_path(list);
+  list_policy policy;
+  policy.program = program;
+  policy.no_crc = no_crc;
+  policy.apply_diffs = false;
+  if (kind == path_kind::absent) {
+    // A base name: its newest edition, taken as that file named alone
+    // unless it is packed; the CRC advice is a base name's.
+    edition_file newest;
+    bool warned = false;
+    if (!find_newest_edition_file(list, program, &newest, notes, &warned, error))
+      return false;
+    if (newest.packed) {
+      if (!take_newest_edition(&policy, &newest, &feed->loaded, notes, error))
+        return false;
+      feed->name = feed->loaded.name;
+      return true;
+    }
+    unload_list(&newest.list);
+    feed->name = newest.path;
+    bool packed = false;
+    if (open_plain_file(newest.path.c_str(), feed, &packed, error)) {
+      feed->check_crc = !no_crc;
+      feed->crc_advice = NEWEST_EDITION_CRC_ADVICE;
+      return true;
+    }
+    if (!packed)
+      return false;
+    feed->name = list;  // packed since its first line was read: loaded whole below
+  }
+  if (kind == path_kind::regular) {
     bool packed = false;
     if (open_plain_file(list, feed, &packed, error)) {
       feed->check_crc = !no_crc;
@@ -98,10 +128,6 @@ bool open_list_feed(const char* list, bool no_crc, std::string_view program, lis
     if (!packed)
       return false;
   }
-  list_policy policy;
-  policy.program = program;
-  policy.no_crc = no_crc;
-  policy.apply_diffs = false;
   if (!load_one_list(list, &policy, &feed->loaded, notes, error))
     return false;
   feed->name = feed->loaded.name;
@@ -166,6 +192,6 @@ bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::str
     case crc_check::malformed:
       break;
   }
-  *error = crc_error(feed->name, check, stated, computed, "");
+  *error = crc_error(feed->name, check, stated, computed, feed->crc_advice);
   return false;
 }

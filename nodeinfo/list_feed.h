@@ -5,8 +5,10 @@
 // A LIST that names a regular file of plain text is mapped, not copied,
 // and its pages come in as the windows reach them: one pass over the
 // file, as little as a lookup can cost.  A file that cannot be mapped is
-// read in blocks of the same size instead.  Any other LIST (an archive, a
-// base name meaning its newest edition, a FIFO) is loaded whole by mknlx's
+// read in blocks of the same size instead.  A base name whose newest
+// edition (found by the first lines alone) is plain text is that file,
+// taken the same way.  Any other LIST (an archive, a base name whose
+// newest edition is packed, a FIFO) is loaded whole by mknlx's
 // load_one_list, which checks its CRC.  Either way the CRC is the one
 // mknlx checks, with mknlx's messages.
 #ifndef NODEINFO_LIST_FEED_H
@@ -36,6 +38,7 @@ struct list_file_closer {
 struct list_feed {
   std::string name;  // the file the text is in
   bool check_crc = false;
+  std::string_view crc_advice;  // ends the message of a CRC that fails
   // A plain text: mapped, or, where the file cannot be mapped (an address
   // space limit, a file system that does not map), read block by block.
   bool plain = false;

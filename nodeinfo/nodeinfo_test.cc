@@ -287,9 +287,15 @@ TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
   write_file(dir.file("NODELIST.002"), bad);
   run_result r = nodeinfo(dir.path, {"2:2448/1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("NODELIST.002"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("CRC"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+  // The newest edition of a base name, with the advice mknlx gives for it.
+  const run_result m = run_in(dir.path, MKNLX_PATH, {});
+  ASSERT_EQ(m.status, 1);
+  const std::string message = text_lines(m.err).at(0);
+  ASSERT_TRUE(message.starts_with("mknlx: NODELIST.002: CRC mismatch, ")) << message;
+  ASSERT_TRUE(message.ends_with(" (no index written)")) << message;
+  EXPECT_EQ(text_lines(r.err),
+            std::vector<std::string>{"nodeinfo: " + message.substr(7, message.size() - 7 - 19)});
   r = nodeinfo(dir.path, {"--no-crc", "--json", "2:2448/1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_lines(r.out).at(0)["system"], "Mew Name");

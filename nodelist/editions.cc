@@ -1,11 +1,16 @@
 #include "nodelist/editions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "host/ascii.h"
 #include "host/dir_list.h"
 #include "host/file_identity.h"
+#include "host/mapped_file.h"
 #include "host/path.h"
 #include "host/text.h"
 #include "nodelist/archive.h"
@@ -51,6 +56,91 @@ bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// The start of a file read for its first lines: a nodelist's first line
+// is under a hundred bytes, and a nodediff's first command comes a line or
+// two after it.
+constexpr std::size_t START_BYTES = 4096;
+
+// Reads what the first lines of a text say, from the text or its start
+// (whole: the start is the whole text): its first line and date, for a
+// nodediff the first line of its result, and whether its lines end in CR
+// alone.  False when a start does not tell: its first line runs on past
+// it (no LF in it: lines that end in CR alone, say), or a nodediff's first
+// commands do.
+bool read_first_lines(edition_file* f, std::string_view text, bool whole) {
+  const std::size_t line_feed = text.find('\n');
+  if (line_feed == std::string_view::npos && !whole)
+    return false;
+  // The text holds its first LF: all that tells the line ends.
+  if (lines_end_in_cr_alone({text})) {
+    // One line to the end of the file: no first line to read a date
+    // from.  An edition or a diff when what comes before its first CR is
+    // a dated first line; other bytes (binary data) are no edition.
+    f->cr_alone = read_edition_header(text.substr(0, text.find('\r'))).dated;
+    return true;
+  }
+  const std::size_t whole_lines = whole ? text.size() : text.rfind('\n') + 1;
+  if (!nodediff_result_first_line_from_start(text.substr(0, whole_lines), &f->result_first) &&
+      !whole)
+    return false;
+  f->first = first_line(before_ctrl_z(text));
+  f->header = read_edition_header(f->first);
+  f->result = read_edition_header(f->result_first);
+  return true;
+}
+
+// Reads the start of a plain file, up to START_BYTES, into *start; *whole
+// when that is all of it.  False, with *error set as load_list_file sets
+// it, when the file cannot be opened or read or is larger than a list
+// may be.
+bool read_start(const std::string& path, std::string* start, bool* whole, std::string* error) {
+  const std::unique_ptr<std::FILE, decltype(&std::fclose)> file(
+      open_regular_file(path.c_str(), error), &std::fclose);
+  if (file == nullptr)
+    return false;
+  start->resize(START_BYTES);
+  start->resize(std::fread(start->data(), 1, START_BYTES, file.get()));
+  if (std::ferror(file.get()) != 0) {
+    *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  *whole = start->size() < START_BYTES;
+  if (!*whole && std::fseek(file.get(), 0, SEEK_END) == 0) {
+    const long size = std::ftell(file.get());
+    if (size > 0 && static_cast<unsigned long>(size) > MAX_LIST_BYTES) {
+      *error = path + ": more than " + std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Loads a file found beside a base name, its text whole; false, with
+// *error set, when a plain file cannot be read (a packed one that cannot be
+// is marked unreadable).
+bool load_found_file(edition_file* f, std::string_view program, std::string* error) {
+  switch (load_list_file(f->path, program, &f->list, &f->error)) {
+    case load_result::ok:
+      break;
+    case load_result::unreadable:
+      f->unreadable = true;
+      break;
+    case load_result::failed:
+      // A damaged archive is passed over like an ARJ one, when its
+      // unpacked copy lies beside it; a file that cannot be read is not.
+      if (!f->list.packed) {
+        *error = f->error;
+        return false;
+      }
+      f->unreadable = true;
+      break;
+  }
+  f->packed = f->list.packed;
+  if (f->unreadable)
+    unload_list(&f->list);
+  return true;
+}
+
 }  // namespace
 
 bool is_edition_extension(std::string_view ext) {
@@ -89,40 +179,22 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::string_view
       continue;
     if (!modification_time(f.path.c_str(), &f.modified))
       f.modified = 0;
-    switch (load_list_file(f.path, program, &f.list, &f.error)) {
-      case load_result::ok:
-        break;
-      case load_result::unreadable:
-        f.unreadable = true;
-        break;
-      case load_result::failed:
-        // A damaged archive is passed over like an ARJ one, when its
-        // unpacked copy lies beside it; a file that cannot be read is not.
-        if (!f.list.packed) {
-          *error = f.error;
-          return false;
-        }
-        f.unreadable = true;
-        break;
-    }
-    if (f.unreadable) {
-      unload_list(&f.list);
-    } else if (lines_end_in_cr_alone({f.list.text()})) {
-      // One line to the end of the file: no first line to read a date
-      // from.  An edition or a diff when what comes before its first CR is
-      // a dated first line; other bytes (binary data) are no edition.
-      const std::string_view text = f.list.text();
-      f.cr_alone = read_edition_header(text.substr(0, text.find('\r'))).dated;
-    } else {
-      const std::string_view text = f.list.text();
-      f.first = first_line(before_ctrl_z(text));
-      f.header = read_edition_header(f.first);
-      f.result_first = nodediff_result_first_line(text);
-      f.result = read_edition_header(f.result_first);
+    // Of a plain file only the start is read, and all of it only when the
+    // start does not tell; a packed one is unpacked.
+    std::string start;
+    bool whole = false;
+    if (!read_start(f.path, &start, &whole, error))
+      return false;
+    if (looks_packed(start) || !read_first_lines(&f, start, whole)) {
+      if (!load_found_file(&f, program, error))
+        return false;
+      if (!f.unreadable)
+        read_first_lines(&f, f.list.text(), true);
     }
     if (keep == keep_texts::none) {
       unload_list(&f.list);
-    } else if (keep == keep_texts::newest && !f.unreadable) {
+    } else if ((keep == keep_texts::newest || keep == keep_texts::newest_as_read) &&
+               !f.unreadable) {
       if (f.header.dated &&
           (!have_newest || published_after(&f.header, &(*files)[newest].header))) {
         if (have_newest)
@@ -134,6 +206,17 @@ bool find_edition_files(const base_name& base, keep_texts keep, std::string_view
       }
     }
     files->push_back(std::move(f));
+  }
+  // The texts kept, whole, where only the start of a plain file was read.
+  for (std::size_t i = 0; i < files->size(); ++i) {
+    edition_file* f = &(*files)[i];
+    const bool kept =
+        keep == keep_texts::all || (keep == keep_texts::newest && have_newest && i == newest);
+    if (kept && !f->unreadable && !f->packed && f->list.text().empty()) {
+      unload_list(&f->list);
+      if (!load_found_file(f, program, error))
+        return false;
+    }
   }
   return true;
 }
@@ -206,11 +289,14 @@ edition_file* newest_edition(std::vector<edition_file>* files, std::string_view 
   return newest;
 }
 
-bool find_newest_edition(std::string_view base_path, std::string_view program, edition_file* newest,
-                         std::vector<std::string>* notes, bool* warned, std::string* error) {
+namespace {
+
+bool find_newest(std::string_view base_path, keep_texts keep, std::string_view program,
+                 edition_file* newest, std::vector<std::string>* notes, bool* warned,
+                 std::string* error) {
   const base_name base = split_base(base_path);
   std::vector<edition_file> editions;
-  if (!find_edition_files(base, keep_texts::newest, program, &editions, error) ||
+  if (!find_edition_files(base, keep, program, &editions, error) ||
       !unreadable_files_unpacked(editions, error))
     return false;
   edition_file* found = newest_edition(&editions, program, notes, warned);
@@ -221,6 +307,19 @@ bool find_newest_edition(std::string_view base_path, std::string_view program, e
   }
   *newest = std::move(*found);
   return true;
+}
+
+}  // namespace
+
+bool find_newest_edition(std::string_view base_path, std::string_view program, edition_file* newest,
+                         std::vector<std::string>* notes, bool* warned, std::string* error) {
+  return find_newest(base_path, keep_texts::newest, program, newest, notes, warned, error);
+}
+
+bool find_newest_edition_file(std::string_view base_path, std::string_view program,
+                              edition_file* newest, std::vector<std::string>* notes, bool* warned,
+                              std::string* error) {
+  return find_newest(base_path, keep_texts::newest_as_read, program, newest, notes, warned, error);
 }
 
 std::string edition_list_of(std::string_view path) {

@@ -69,6 +69,7 @@ struct edition_file {
   edition_header header;     // what its first line says
   edition_header result;     // for a nodediff: what the first line of its result says
   loaded_list list;          // its text, while it is kept (find_edition_files)
+  bool packed = false;       // an archive or a compressed file
   bool unreadable = false;   // packed in a way the tools do not read
   std::string error;         // why it is unreadable
   std::string result_first;  // for a nodediff: its result's first line, as far as it tells
@@ -83,12 +84,16 @@ struct edition_file {
 enum class keep_texts {
   all,
   newest,  // of the dated ones, only the newest (the edition compiled)
-  none,    // only their first lines (nodediffs, loaded again when they apply)
+  // The same, as far as its first lines were read: a packed file
+  // unpacked, a plain one mapped with its pages not brought in.
+  newest_as_read,
+  none,  // only their first lines (nodediffs, loaded again when they apply)
 };
 
 // The files named BASE.nnn or BASE.Pnn beside the base name, sorted by
 // name: regular files only (a FIFO or a device of such a name is passed
-// over), each loaded and its first line read.  A packed file that cannot
+// over), each loaded and its first lines read (of a plain file, only the
+// pages they are on).  A packed file that cannot
 // be read (ARC, ARJ, a damaged archive) is marked unreadable.  False, with
 // *error set, when the directory cannot be read or a file cannot be
 // opened or read.  Messages name program, the one that reads the lists.
@@ -115,6 +120,12 @@ edition_file* newest_edition(std::vector<edition_file>* files, std::string_view 
 // newest_edition sets it).
 bool find_newest_edition(std::string_view base, std::string_view program, edition_file* newest,
                          std::vector<std::string>* notes, bool* warned, std::string* error);
+
+// The same for a reader that takes a plain file its own way: the newest
+// edition's text as far as its first lines were read (keep_texts::
+// newest_as_read), unpacked when newest->packed.
+bool find_newest_edition_file(std::string_view base, std::string_view program, edition_file* newest,
+                              std::vector<std::string>* notes, bool* warned, std::string* error);
 
 // The list that a file name is an edition of: "dir/NODELIST" for
 // "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/text.h"
+#include "nodelist/edition.h"
+#include "nodelist/nodediff.h"
 #include "nodelist/refusal.h"
 #include "tests/test_lists.h"
 #include "tests/test_support.h"
@@ -138,6 +141,81 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   EXPECT_NE(error.find("no such file, and no edition NODEDIFF.nnn or NODEDIFF.Znn"),
             std::string::npos)
       << error;
+}
+
+// The first lines of files beside a base name are read from the start of
+// each file, not the whole of it: what they say must be what the whole
+// text says, also where it lies far into the file (a first line that runs
+// on, a nodediff's first commands after many blank lines, a line cut where
+// the start ends).
+TEST(FindEditionFiles, FirstLinesReadFromTheStartAreThoseOfTheWholeText) {
+  constexpr std::size_t FAR = std::size_t{70} * 1024;  // longer than the start that is read
+  const std::string far(FAR, 'x');
+  const std::string blank_lines = [] {
+    std::string lines;
+    while (lines.size() < FAR)
+      lines += "\r\n";
+    return lines;
+  }();
+  const std::string day_009 =
+      ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12345";
+  std::vector<std::string> texts = {
+      DAY_002 + " : 0\r\n;S " + far + "\r\nZone,2\r\n",           // an edition of megabytes
+      ";" + far + DAY_002 + "\r\nZone,2\r\n",                     // its first line runs on
+      DAY_002 + "\r;" + far + "\rZone,2\r",                       // lines that end in CR alone
+      DAY_002 + "\r;" + far + "\n",                               // one LF, far on
+      DAY_002 + " : 0\r" + far + "\x1a\n",                        // Ctrl-Z before it
+      DAY_002 + " : 0\r\nD1\r\nA1\r\n" + day_009 + "\r\n" + far,  // a nodediff
+      DAY_002 + " : 0\r\n" + blank_lines + "A1\r\n" + day_009 + "\r\n",
+      DAY_002 + " : 0\r\n" + blank_lines + "C3\r\n",
+      DAY_002 + " : 0\r\n" + blank_lines + "\x1a" + "A1\r\n" + day_009 + "\r\n",
+  };
+  // Lines that end where a start of the file may be cut (4 KiB, 64 KiB)
+  // or a few bytes either side: a diff's A command whose line comes after
+  // it, and a first line.
+  const std::size_t first_cut = texts.size();
+  for (std::size_t cut : {std::size_t{4096}, std::size_t{65536}})
+    for (std::size_t end = cut - 2; end <= cut + 2; ++end) {
+      std::string diff = DAY_002 + " : 0\r\nD1\r\n";
+      while (diff.size() < end - 4)
+        diff += diff.size() + 1 == end - 4 ? "\n" : "\r\n";
+      diff += "A1\r\n";
+      diff += day_009;
+      diff += "\r\n";
+      texts.push_back(diff);
+      texts.push_back(";" + std::string(end - 3, 'x') + "\r\nZone,2\r\n");
+    }
+  temp_dir tmp;
+  std::size_t n = 0;
+  for (const std::string& text : texts)
+    write_file(tmp.file("NODEDIFF." + std::to_string(100 + n++)), text);
+  std::vector<edition_file> files;
+  std::string error;
+  ASSERT_TRUE(find_edition_files(split_base(tmp.file("NODEDIFF")), keep_texts::none, "mknlx",
+                                 &files, &error))
+      << error;
+  ASSERT_EQ(files.size(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view text = texts[i];
+    const edition_file& f = files[i];
+    const bool cr_alone = lines_end_in_cr_alone({text});
+    EXPECT_EQ(f.cr_alone, cr_alone && read_edition_header(text.substr(0, text.find('\r'))).dated)
+        << f.path;
+    EXPECT_EQ(f.first, cr_alone ? "" : first_line(before_ctrl_z(text))) << f.path;
+    EXPECT_EQ(f.result_first, cr_alone ? "" : nodediff_result_first_line(text)) << f.path;
+    EXPECT_TRUE(f.list.text().empty()) << f.path;
+  }
+  // Among them the cases that say something.
+  EXPECT_TRUE(files[0].header.dated);
+  EXPECT_TRUE(files[2].cr_alone);
+  EXPECT_EQ(files[5].result_first, day_009);
+  EXPECT_EQ(files[6].result_first, day_009);
+  EXPECT_EQ(files[7].result_first, DAY_002 + " : 0");
+  EXPECT_EQ(files[8].result_first, "");
+  for (std::size_t i = first_cut; i < n; i += 2) {
+    EXPECT_EQ(files[i].result_first, day_009) << files[i].path;
+    EXPECT_EQ(files[i + 1].first.size(), texts[i + 1].size() - 10) << files[i + 1].path;
+  }
 }
 
 TEST(UnreadableFiles, PassedOverOnlyBesideTheirUnpackedCopy) {

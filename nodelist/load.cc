@@ -294,18 +294,8 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
 bool load_base(const list_policy* policy, const char* list, list_source* source,
                std::vector<std::string>* notes, std::string* error) {
   edition_file newest;
-  if (!find_newest_edition(list, policy->program, &newest, notes, &source->warned, error))
-    return false;
-  source->name = newest.path;
-  source->inputs.push_back(newest.path);
-  source->text = {keep(source, &newest.list)};
-  // The newest edition may be one that an earlier run made and a crash cut
-  // short (new editions are left to the cache); it is made again from the
-  // edition before it and the nodediffs once it is gone.
-  if (!list_crc_ok(policy, source,
-                   "; remove it to rebuild it from the older edition and the nodediffs (or fetch "
-                   "it again), or give --no-crc to compile it anyway",
-                   notes, error))
+  if (!find_newest_edition(list, policy->program, &newest, notes, &source->warned, error) ||
+      !take_newest_edition(policy, &newest, source, notes, error))
     return false;
   if (!policy->apply_diffs)
     return true;
@@ -396,6 +386,17 @@ std::string crc_error(std::string_view name, crc_check check, std::uint16_t stat
     return std::string(name) + UNREADABLE_CRC;
   return std::string(name) + ": CRC mismatch, " + crc_values(stated, computed) +
          std::string(advice);
+}
+
+bool take_newest_edition(const list_policy* policy, edition_file* newest, list_source* source,
+                         std::vector<std::string>* notes, std::string* error) {
+  source->name = newest->path;
+  source->inputs.push_back(newest->path);
+  source->text = {keep(source, &newest->list)};
+  // It may be one that an earlier run made and a crash cut short (new
+  // editions are left to the cache); it is made again from the edition
+  // before it and the nodediffs once it is gone.
+  return list_crc_ok(policy, source, NEWEST_EDITION_CRC_ADVICE, notes, error);
 }
 
 bool load_one_list(const char* list, const list_policy* policy, list_source* source,

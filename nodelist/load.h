@@ -71,6 +71,13 @@ std::string crc_error(std::string_view name, crc_check check, std::uint16_t stat
 bool load_one_list(const char* list, const list_policy* policy, list_source* source,
                    std::vector<std::string>* notes, std::string* error);
 
+// Takes a base name's newest edition, found and loaded by
+// find_newest_edition (or, packed, by find_newest_edition_file), into
+// *source as load_one_list takes it with policy->apply_diffs false: its
+// CRC checked, the advice in the message a newest edition's.
+bool take_newest_edition(const list_policy* policy, edition_file* newest, list_source* source,
+                         std::vector<std::string>* notes, std::string* error);
+
 // Loads every list of the command line (the base name NODELIST when there
 // is none), grouped as group_lists groups them: editions of one list named
 // together stand for its base name.  An edition named alone is compiled as
@@ -79,6 +86,12 @@ bool load_one_list(const char* list, const list_policy* policy, list_source* sou
 bool load_sources(const std::vector<const char*>& lists, const list_policy* policy,
                   std::deque<list_source>* sources, std::vector<std::string>* notes,
                   std::string* error);
+
+// The advice that ends the message of a base name's newest edition whose
+// CRC fails: it may be one that a run made and a crash cut short.
+constexpr char NEWEST_EDITION_CRC_ADVICE[] =
+    "; remove it to rebuild it from the older edition and the nodediffs (or fetch it again), or "
+    "give --no-crc to compile it anyway";
 
 // The base name taken when no LIST is given.
 constexpr char DEFAULT_BASE[] = "NODELIST";

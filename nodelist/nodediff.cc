@@ -119,28 +119,38 @@ bool nodediff_fits(std::string_view diff, const text_pieces& edition) {
   return nodediff_line_fits(first_line(before_ctrl_z(diff)), edition);
 }
 
-std::string nodediff_result_first_line(std::string_view diff) {
-  const text_pieces pieces = {diff};
+bool nodediff_result_first_line_from_start(std::string_view start, std::string* first) {
+  first->clear();
+  const text_pieces pieces = {start};
   line_reader commands{&pieces};
   std::string_view line;
   if (!take_line(&commands, &line))
-    return "";
+    return commands.at_ctrl_z;
   while (take_line(&commands, &line)) {
     if (without_line_end(line).empty())
       continue;
     char letter = 0;
     unsigned long count = 0;
     if (!read_command(line, &letter, &count))
-      return "";
+      return true;
     if (count == 0 || letter == 'D')
       continue;
-    if (letter == 'C')
-      return std::string(first_line(before_ctrl_z(diff)));
+    if (letter == 'C') {
+      *first = first_line(before_ctrl_z(start));
+      return true;
+    }
     if (!take_line(&commands, &line))
-      return "";
-    return std::string(first_line(line));
+      return commands.at_ctrl_z;
+    *first = first_line(line);
+    return true;
   }
-  return "";
+  return commands.at_ctrl_z;
+}
+
+std::string nodediff_result_first_line(std::string_view diff) {
+  std::string first;
+  nodediff_result_first_line_from_start(diff, &first);
+  return first;
 }
 
 bool apply_nodediff(std::string_view diff_name, std::string_view diff, const text_pieces& edition,

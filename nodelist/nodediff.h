@@ -30,6 +30,11 @@ bool nodediff_line_fits(std::string_view diff_first_line, const text_pieces& edi
 // tells nothing (no command, or one that is no diff command).
 std::string nodediff_result_first_line(std::string_view diff);
 
+// The same from the start of a diff, whole lines of it, for a diff not
+// read whole: false when that start ends before it tells (the rest of the
+// diff would), else *first is set as nodediff_result_first_line sets it.
+bool nodediff_result_first_line_from_start(std::string_view start, std::string* first);
+
 // Applies the diff to the edition and stores the new edition in *result:
 // the lines as the two texts hold them, line ends included, as pieces of
 // them (no byte is copied; both must outlive the result), without the
