@@ -1,8 +1,9 @@
 // mknlx - keep the index that nodechk reads current from the nodelists
 // that the network distributes.
 //
-// usage: mknlx [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]
+// usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]
 //        mknlx --list [FILE]
+//        mknlx --help | --version
 //
 // -q/--quiet writes nothing when all went well (status 0), for cron.
 //
@@ -48,6 +49,7 @@ namespace {
 constexpr char USAGE[] =
     "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
     "       mknlx --list [FILE]\n"
+    "       mknlx --help | --version\n"
     "\n"
     "Compile FidoNet nodelists into the binary index that nodechk reads.\n"
     "A LIST is a nodelist, an archive that holds one (zip), or a base name\n"

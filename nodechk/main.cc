@@ -1,6 +1,7 @@
 // nodechk - is a FidoNet node listed in the nodelist index?
 //
 // usage: nodechk [fidoaddress [fidoaddress ... ]]
+//        nodechk --help | --version
 //
 // For each address (zone:net/node.point@domain or a shorter form, "*" for
 // any value) it writes "Checking: zone:net/node.*  " and then "In index."

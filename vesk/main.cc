@@ -1,7 +1,7 @@
 // vesk - list the jobs waiting in a UUCP spool directory
 //
-// usage: vesk [--json] [--older-than HOURS] [in/out] remotename ourname
-//        vesk --summary [--json] [--older-than HOURS] [in/out] remotename ourname
+// usage: vesk [--json] [--older-than HOURS] [--summary] [in/out] remotename ourname
+//        vesk --help | --version
 //
 // Lists the outbound execute files (*.XQT) of the current directory, or
 // with "in" the inbound ones (*.X): for each job that names a command and
