@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nodelist/edition.h"
 #include "tests/test_lists.h"
 #include "tests/test_support.h"
 
@@ -129,6 +130,9 @@ TEST(LoadOneList, TheEditionThatANodediffMakes) {
   const std::string body = "Zone,1\r\n,3\r\n";
   std::string fails = edition_text(DAY_009, body);
   fails[fails.size() - 4] = '4';  // ,3 made ,4: the body changed, not the CRC
+  const std::string fails_values =
+      "fails its CRC (" + std::to_string(std::stoi(fails.substr(fails.find('\r') - 5, 5))) +
+      " in its first line, " + std::to_string(nodelist_crc(fails)) + " computed)";
   const std::string day_016 = ";A FidoNet Nodelist for Friday, January 16, 2026 -- Day number 016";
   const std::string unread_note =
       "NODELIST.016: the CRC in its first line cannot be read (it should end \"Day number nnn : "
@@ -144,7 +148,7 @@ TEST(LoadOneList, TheEditionThatANodediffMakes) {
   };
   const std::vector<diff_case> cases = {
       {edition_text(day_016, body), false, true, "NODELIST.016", {}, false, ""},
-      {fails, false, false, "", {}, false, "fails its CRC ("},
+      {fails, false, false, "", {}, false, fails_values},
       {fails,
        true,
        true,
