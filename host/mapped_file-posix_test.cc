@@ -79,14 +79,16 @@ TEST(MapFileDeathTest, AFileCutShortWhileMappedIsAMessage) {
           ": the file was cut short, or its disk failed, while it was read\n$");
   // The first of two mappings, its name's control byte shown as '?'.
   const std::string first = tmp.file("first\x1B");
+  const std::string second = tmp.file("second");
   write_file(first, std::string(std::size_t{64} * 1024, 'x'));
+  write_file(second, std::string(std::size_t{64} * 1024, 'x'));
   EXPECT_EXIT(
       {
         report_mapped_file_faults("test");
         mapped_file a;
         mapped_file b;
         std::string error;
-        if (!map_file(first.c_str(), &a, &error) || !map_file(path.c_str(), &b, &error))
+        if (!map_file(first.c_str(), &a, &error) || !map_file(second.c_str(), &b, &error))
           std::exit(3);
         if (::truncate(first.c_str(), 0) != 0)
           std::exit(4);
