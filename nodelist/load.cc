@@ -187,6 +187,7 @@ void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_he
                      "; the index is compiled from that one: fetch the nodediffs in between or "
                      "a newer full nodelist");
     source->warned = true;
+    source->stalled.push_back(d.path);
   }
 }
 

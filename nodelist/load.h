@@ -32,6 +32,9 @@ struct list_source {
   std::string made_from;            // for the message about the new edition
   bool unchecked = false;           // a diff's result failed its CRC (--no-crc)
   bool warned = false;              // a note was given that ends the run with status 2
+  // The nodediffs beside the base name that would make a newer edition but
+  // fit none on hand: the chain has stopped (each is also in a note).
+  std::vector<std::string> stalled;
 };
 
 enum class crc_check {
