@@ -168,4 +168,33 @@ TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
   }
 }
 
+// For Nagios through NSClient++ and for windows_exporter's textfile
+// collector: the check's one line (a text stream's CR LF), the metrics
+// file with LF line ends alone, as the Prometheus format has them, written
+// through a path with "\\".
+TEST(MknlxOnWindows, ChecksAndWritesMetricsAsOnLinux) {
+  const std::string day_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
+  temp_dir dir;
+  write_file(dir.file("NODELIST.009"), edition_text(day_009, "Zone,1\r\n,1\r\n"));
+  fs::create_directory(fs::path(dir.path) / "textfile_inputs");
+  run_options options;
+  options.cwd = dir.path;
+  options.env = {"GWT_NOW=1768212000"};  // 2026-01-12T10:00:00Z
+  const run_result run =
+      run_program({MKNLX_PATH, "--metrics", "textfile_inputs\\mknlx.prom"}, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string metrics = read_file(dir.file("textfile_inputs/mknlx.prom"));
+  EXPECT_EQ(metrics.find('\r'), std::string::npos);
+  EXPECT_NE(metrics.find("\nfidonet_nodelist_nodes{list=\"NODELIST\"} 2\n"), std::string::npos)
+      << metrics;
+  EXPECT_NE(metrics.find("\nfidonet_nodelist_run_timestamp_seconds{list=\"NODELIST\"} 1768212000\n"),
+            std::string::npos);
+
+  const run_result check = run_program({MKNLX_PATH, "--check"}, options);
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out,
+            "NODELIST OK - NODELIST.NLX holds NODELIST.009 of January 9, 2026 (3 days old), 2 "
+            "nodes | age=259200s;691200;1296000;0 nodes=2;;;0\r\n");
+}
+
 }  // namespace
