@@ -314,7 +314,9 @@ TEST(Mknlx, UsageAndBadOptions) {
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(
-      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [LIST...]\n"
+      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [--metrics FILE]\n"
+      "             [LIST...]\n"
+      "       mknlx --check [-w DAYS] [-c DAYS] [-o FILE] [--no-crc] [--diff BASE] [LIST...]\n"
       "       mknlx --list [FILE]\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
@@ -337,6 +339,9 @@ TEST(Mknlx, UsageAndBadOptions) {
       {{"--diff", "NODEDIFF", "--list"}, "mknlx: --list takes no other option\n"},
       {{"--list", "-q"}, "mknlx: --list takes no other option\n"},
       {{"--list", "--", "a.nlx", "b.nlx"}, "mknlx: --list reads one index file\n"},
+      {{"a.txt", "--metrics"}, "mknlx: option --metrics needs a file name\n"},
+      {{"--list", "--metrics", "x.prom"}, "mknlx: --list takes no other option\n"},
+      {{"a.txt", "-c", "3"}, "mknlx: -w and -c go with --check\n"},
   };
   for (const usage_case& c : cases) {
     const run_result r = run_mknlx(work, c.args);

@@ -187,8 +187,9 @@ TEST(MknlxOnWindows, ChecksAndWritesMetricsAsOnLinux) {
   EXPECT_EQ(metrics.find('\r'), std::string::npos);
   EXPECT_NE(metrics.find("\nfidonet_nodelist_nodes{list=\"NODELIST\"} 2\n"), std::string::npos)
       << metrics;
-  EXPECT_NE(metrics.find("\nfidonet_nodelist_run_timestamp_seconds{list=\"NODELIST\"} 1768212000\n"),
-            std::string::npos);
+  EXPECT_NE(
+      metrics.find("\nfidonet_nodelist_run_timestamp_seconds{list=\"NODELIST\"} 1768212000\n"),
+      std::string::npos);
 
   const run_result check = run_program({MKNLX_PATH, "--check"}, options);
   EXPECT_EQ(check.status, 0) << check.out;
