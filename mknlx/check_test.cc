@@ -9,7 +9,7 @@ namespace {
 
 // 10:00 UTC on the given day of January 2026; 2026-01-01 is day 20454.
 std::int64_t january_2026(int day) {
-  return (20454 + day - 1) * SECONDS_PER_DAY + 10 * 3600;
+  return (20454 + day - 1) * SECONDS_PER_DAY + std::int64_t{36000};
 }
 
 checked_edition edition(const char* name, const char* first_line) {

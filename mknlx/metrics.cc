@@ -59,6 +59,7 @@ std::vector<std::string> list_labels(const std::vector<const char*>& given) {
   if (lists.empty())
     lists.push_back(DEFAULT_BASE);
   std::vector<bool> is_base;
+  is_base.reserve(lists.size());
   for (const char* list : lists)
     is_base.push_back(kind_of_path(list) == path_kind::absent);
   std::vector<bool> left_out;

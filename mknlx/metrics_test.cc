@@ -26,21 +26,22 @@ list_metrics not_compiled(const char* label) {
   return m;
 }
 
+std::string header(const char* name, const char* help) {
+  return std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " gauge\n";
+}
+
 const std::string HEADERS[] = {
-    "# HELP fidonet_nodelist_edition_timestamp_seconds The publication date of the edition the "
-    "index holds, as a Unix time (00:00 UTC of that day).\n"
-    "# TYPE fidonet_nodelist_edition_timestamp_seconds gauge\n",
-    "# HELP fidonet_nodelist_nodes The nodes the index lists from the list, counted as mknlx "
-    "--list prints them.\n"
-    "# TYPE fidonet_nodelist_nodes gauge\n",
-    "# HELP fidonet_nodelist_run_timestamp_seconds When mknlx last ran, as a Unix time.\n"
-    "# TYPE fidonet_nodelist_run_timestamp_seconds gauge\n",
-    "# HELP fidonet_nodelist_run_status The exit status of mknlx's last run: 0 index written, 2 "
-    "written with a note to act on, 1 not written.\n"
-    "# TYPE fidonet_nodelist_run_status gauge\n",
-    "# HELP fidonet_nodelist_stalled 1 when a nodediff waits for an edition that is not on "
-    "hand.\n"
-    "# TYPE fidonet_nodelist_stalled gauge\n",
+    header("fidonet_nodelist_edition_timestamp_seconds",
+           "The publication date of the edition the index holds, as a Unix time (00:00 UTC of "
+           "that day)."),
+    header("fidonet_nodelist_nodes",
+           "The nodes the index lists from the list, counted as mknlx --list prints them."),
+    header("fidonet_nodelist_run_timestamp_seconds", "When mknlx last ran, as a Unix time."),
+    header("fidonet_nodelist_run_status",
+           "The exit status of mknlx's last run: 0 index written, 2 written with a note to act "
+           "on, 1 not written."),
+    header("fidonet_nodelist_stalled",
+           "1 when a nodediff waits for an edition that is not on hand."),
 };
 
 TEST(RunMetrics, TheFiguresOfARunThatCompiled) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 // 10:00 UTC on a day of 2026 (1 is January 1).
 std::string day_2026(int day) {
-  return std::to_string((20454 + day - 1) * 86400LL + 10 * 3600);
+  return std::to_string((20454 + day - 1) * 86400LL + 36000);
 }
 
 // The weekly editions of one list: 009 with 59400 nodes (a zone, a net and
@@ -64,7 +64,7 @@ run_result mknlx_on(const fs::path& dir, int day, std::vector<std::string> args)
 }
 
 // A command of the test machine (perl, promtool, node_exporter) with PATH.
-run_result tool(std::vector<std::string> argv) {
+run_result tool(const std::vector<std::string>& argv) {
   run_options options;
   options.env = {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", "TMPDIR=/tmp"};
   return run_program(argv, options);
@@ -307,7 +307,7 @@ std::string metrics_of(long long edition, long long nodes, int status, long long
 }
 
 constexpr long long JANUARY_9 = 1767916800;
-constexpr long long JANUARY_16 = JANUARY_9 + 7 * 86400;
+constexpr long long JANUARY_16 = JANUARY_9 + 7 * 86400LL;
 
 // Each run writes its figures after it, a failed run its status (and the
 // edition that the index still holds); promtool takes every file, and
