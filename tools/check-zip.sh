@@ -133,3 +133,23 @@ status=0
   [ "$(tr -d '\r' <"$nodelists/mknlx.log" | tail -n 1)" = "mknlx failed: status 1, no index written" ] ||
   { cat "$scratch/weekly.out" "$nodelists/mknlx.log" >&2; fail "weekly.bat on a failed run: status $status, or no status line"; }
 echo "check-zip.sh: examples\\weekly.bat said status 1 under Wine"
+
+# METRICS, the second argument, as README.txt's line for windows_exporter
+# gives it (a folder name with a blank): the failed run writes its status,
+# the next one, once the bad nodediff is gone, its figures.
+metrics_dir="$scratch/textfile inputs"
+mkdir "$metrics_dir"
+for expected in 1 0; do
+  [ "$expected" -eq 0 ] && rm "$nodelists/NODEDIFF.Z85"
+  status=0
+  (cd "$scratch" && "$WINE_RUN" cmd.exe /c "$(windows_path "$unpacked/examples/weekly.bat")" \
+     "$(windows_path "$nodelists")" "$(windows_path "$metrics_dir/mknlx.prom")") \
+    >"$scratch/weekly.out" 2>&1 || status=$?
+  [ "$status" -eq "$expected" ] &&
+    grep -qx "fidonet_nodelist_run_status{list=\"NODELIST\"} $expected" "$metrics_dir/mknlx.prom" ||
+    { cat "$scratch/weekly.out" "$nodelists/mknlx.log" "$metrics_dir/mknlx.prom" >&2; fail "weekly.bat with METRICS: status $status, not $expected, or no such figure"; }
+done
+grep -qx 'fidonet_nodelist_nodes{list="NODELIST"} 126' "$metrics_dir/mknlx.prom" ||
+  { cat "$metrics_dir/mknlx.prom" >&2; fail "weekly.bat with METRICS: no node count"; }
+[ "$(ls -A "$metrics_dir")" = "mknlx.prom" ] || fail "weekly.bat with METRICS: more than mknlx.prom in its folder"
+echo "check-zip.sh: examples\\weekly.bat wrote the run's metrics under Wine"
