@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
@@ -558,6 +559,7 @@ check_verdict check_lists(const options* opts, const char* output) {
   check_findings f;
   f.index = output;
   list_policy policy;
+  policy.program = PROGRAM_NAME;
   policy.no_crc = opts->no_crc;
   policy.diff_base = opts->diff_base;
   std::deque<list_source> sources;
@@ -575,7 +577,7 @@ check_verdict check_lists(const options* opts, const char* output) {
     const unsigned long zones_before = index.zones;
     compile_nodelist(source.name, source.text, &index);
     if (index.zones == zones_before && f.run_error.empty())
-      f.run_error = no_zone_line_message(source.name);
+      f.run_error = no_zone_line_message(source.name, PROGRAM_NAME);
     f.editions.push_back({source.name, read_edition_header(first_line(source.text))});
     f.stalled.insert(f.stalled.end(), source.stalled.begin(), source.stalled.end());
   }

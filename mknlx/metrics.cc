@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "host/ascii.h"
-#include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "mknlx/check.h"
 #include "monitor/textfile.h"
 #include "nodelist/editions.h"
