@@ -314,10 +314,11 @@ TEST(Mknlx, UsageAndBadOptions) {
   const run_result help = run_mknlx(work, {"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with(
-      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [--metrics FILE]\n"
-      "             [LIST...]\n"
+      "usage: mknlx [-q] [-o FILE] [--no-crc] [--force] [--diff BASE] [--metrics FILE] "
+      "[LIST...]\n"
       "       mknlx --check [-w DAYS] [-c DAYS] [-o FILE] [--no-crc] [--diff BASE] [LIST...]\n"
-      "       mknlx --list [FILE]\n"))
+      "       mknlx --list [FILE]\n"
+      "       mknlx --help | --version\n"))
       << help.out;
   EXPECT_EQ(help.err, "");
   const std::string usage = help.out;
