@@ -98,6 +98,9 @@ bool read_start(const std::string& path, std::string* start, bool* whole, std::s
       open_regular_file(path.c_str(), error), &std::fclose);
   if (file == nullptr)
     return false;
+  // Unbuffered: one read for the start, and the seek to the end reads
+  // nothing.
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   start->resize(START_BYTES);
   start->resize(std::fread(start->data(), 1, START_BYTES, file.get()));
   if (std::ferror(file.get()) != 0) {
