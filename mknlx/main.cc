@@ -372,14 +372,15 @@ struct run_record {
   std::vector<list_metrics> lists;  // named from the command line, filled once written
 };
 
-// The text of a file that may hold metrics: at most a few lines a list.
-bool read_small_file(const char* path, std::string* text, std::string* error) {
+// A file's whole text, or its first `most` bytes and one more (enough to
+// tell that it is longer).
+bool read_whole_file(const char* path, std::size_t most, std::string* text, std::string* error) {
   std::FILE* file = open_regular_file(path, error);
   if (file == nullptr)
     return false;
   char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  while (text->size() <= most && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     text->append(buffer, got);
   const bool read = std::ferror(file) == 0;
   if (!read)
@@ -387,6 +388,9 @@ bool read_small_file(const char* path, std::string* text, std::string* error) {
   std::fclose(file);
   return read;
 }
+
+// Metrics take a few lines a list: a larger file is another program's.
+constexpr std::size_t MOST_METRICS_BYTES = std::size_t{1} << 20;
 
 // FILE of --metrics may be replaced: not the index, and new, empty or the
 // metrics of an earlier run (never a list or another program's metrics,
@@ -409,9 +413,9 @@ bool check_metrics_path(const char* metrics, const char* output, std::string* pr
     case path_kind::regular:
       break;
   }
-  if (!read_small_file(metrics, previous, error))
+  if (!read_whole_file(metrics, MOST_METRICS_BYTES, previous, error))
     return false;
-  if (is_run_metrics_text(*previous))
+  if (previous->size() <= MOST_METRICS_BYTES && is_run_metrics_text(*previous))
     return true;
   *error = std::string("--metrics ") + metrics +
            " holds something other than the metrics mknlx writes; it replaces only its own file "
@@ -542,7 +546,7 @@ void compare_index(const char* path, std::string_view compiled, check_findings* 
       break;
   }
   std::string bytes;
-  if (!read_small_file(path, &bytes, &f->index_error)) {
+  if (!read_whole_file(path, static_cast<std::size_t>(-1), &bytes, &f->index_error)) {
     f->match = index_match::unreadable;
     return;
   }
