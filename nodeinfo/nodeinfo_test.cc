@@ -476,10 +476,12 @@ TEST(Nodeinfo, StandardOutputThatCannotBeWritten) {
     closed.closed_stdout = true;
     const run_result r = run_program(argv, closed);
     EXPECT_EQ(r.status, 1) << args.back();
-    EXPECT_EQ(
-        text_lines(r.err),
-        std::vector<std::string>{"nodeinfo: cannot write to standard output: Bad file descriptor"})
-        << args.back();
+    // POSIX names the cause (EBADF); Windows gives none.
+    const std::vector<std::string> err = text_lines(r.err);
+    ASSERT_EQ(err.size(), 1u) << r.err;
+    EXPECT_TRUE(err[0] == "nodeinfo: cannot write to standard output" ||
+                err[0] == "nodeinfo: cannot write to standard output: Bad file descriptor")
+        << err[0] << " " << args.back();
   }
 }
 
@@ -503,9 +505,11 @@ TEST(Nodeinfo, SysopSearchesOverSeveralLists) {
                                              "2:2448/1.2 NODELIST.TXT", "2:2448/9 SECOND.TXT"}));
   r = nodeinfo(f.dir.path, {"--json", "-l", "NODELIST.TXT", "--sysop", "No_Body"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "{\"sysop\":\"No_Body\",\"listed\":false}\n");
+  EXPECT_EQ(text_lines(r.out),
+            std::vector<std::string>{"{\"sysop\":\"No_Body\",\"listed\":false}"});
   r = nodeinfo(f.dir.path, {"-l", "NODELIST.TXT", "-l", "SECOND.TXT", "--sysop", "No_Body"});
-  EXPECT_EQ(r.out, "no sysop name holds \"No_Body\" in NODELIST.TXT, SECOND.TXT\n");
+  EXPECT_EQ(text_lines(r.out), std::vector<std::string>{
+                                   "no sysop name holds \"No_Body\" in NODELIST.TXT, SECOND.TXT"});
 }
 
 // JSON into a pipe: UTF-8 as the list has it, control characters escaped.
