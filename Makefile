@@ -4,6 +4,8 @@
 # root, or prints the apt-get line to run.
 
 BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base libarchive-dev nlohmann-json3-dev
+# What the tests run besides the tools: binkd reads nodeinfo --binkd's lines.
+TEST_PACKAGES := binkd
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy

@@ -159,6 +159,15 @@ bool next_list_block(void* source, std::string_view* block, bool* ends) {
   return true;
 }
 
+std::string list_feed_first_line(const list_feed* feed) {
+  if (!feed->plain)
+    return first_line(feed->loaded.text);
+  const std::string_view head = feed->file != nullptr
+                                    ? std::string_view(feed->block.get(), feed->first_block)
+                                    : feed->mapped.bytes.substr(0, LIST_BLOCK_SIZE);
+  return std::string(first_line(head));
+}
+
 bool list_lines_end_in_cr_alone(const list_feed* feed) {
   if (!feed->plain)
     return lines_end_in_cr_alone(feed->loaded.text);

@@ -72,6 +72,10 @@ bool next_list_block(void* feed, std::string_view* block, bool* ends);
 // cannot be read is a note, as mknlx gives it.
 bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::string* error);
 
+// The list's first line, as far as its first window holds it; for a list
+// taken window by window, before the first window is handed out.
+std::string list_feed_first_line(const list_feed* feed);
+
 // True when the list's lines end in CR alone, as mknlx refuses them.  For
 // a list taken window by window, once the reader has read its first line
 // (the whole text, when it holds no LF).

@@ -5,6 +5,7 @@
 
 #include "host/ascii.h"
 #include "host/text.h"
+#include "nodeinfo/network.h"
 #include "nodelist/entry_reader.h"
 
 namespace {
@@ -54,6 +55,8 @@ bool read_boss(std::string_view field, node_ref* boss) {
 }
 
 bool net_wanted(const walk* w, std::uint16_t zone, std::uint16_t net) {
+  if (w->request->every_entry)
+    return true;
   for (std::size_t i : w->open)
     if (query_takes_net(&w->request->queries[i], zone, net))
       return true;
@@ -91,23 +94,37 @@ node_record make_record(const walk* w, const nodelist_entry* entry, const entry_
     if (routed && w->has_hub)
       r.hub = address_text(p.zone, p.net, w->hub_node, 0);
   }
+  r.domain = std::string(w->request->list_domain);
   r.list = std::string(w->list_name);
   r.line = entry->line;
   return r;
+}
+
+// True when an earlier list of the same network gave the address.
+bool searched_before(const walk* w, std::uint64_t key) {
+  for (const searched_addresses& s : w->results->searched)
+    if (same_network(s.domain, w->request->list_domain) &&
+        std::binary_search(s.keys.begin(), s.keys.end(), key))
+      return true;
+  return false;
 }
 
 // Offers an entry to what is asked.  An address that an earlier list
 // gives is that list's to answer.
 void offer(walk* w, const nodelist_entry* entry, const entry_place& p) {
   const std::uint64_t key = address_key(p.zone, p.net, p.node, p.point);
-  if (w->request->by_sysop) {
-    const std::vector<std::uint64_t>& earlier = w->results->sysop_searched;
-    if (!earlier.empty() && std::binary_search(earlier.begin(), earlier.end(), key))
+  if (w->request->by_sysop || w->request->every_entry) {
+    if (searched_before(w, key))
       return;
     if (w->request->keep_addresses)
       w->searched_here.push_back(key);
-    if (folded_name(entry_sysop_field(entry->text)).find(w->request->sysop) != std::string::npos)
+    if (w->request->every_entry) {
+      node_record r = make_record(w, entry, p);
+      w->request->take_entry(w->request->take_context, &r);
+    } else if (folded_name(entry_sysop_field(entry->text)).find(w->request->sysop) !=
+               std::string::npos) {
       w->results->sysop_matches.push_back(make_record(w, entry, p));
+    }
     return;
   }
   bool answered = false;
@@ -222,9 +239,13 @@ bool search_entries(std::string_view list_name, nodelist_reader* reader,
   w.results = results;
   w.earlier.resize(request->queries.size());
   for (std::size_t i = 0; i < request->queries.size(); ++i) {
-    if (!query_is_exact(&request->queries[i])) {
+    const node_query* q = &request->queries[i];
+    if (!same_network(request->list_domain, q->domain))
+      continue;
+    if (!query_is_exact(q)) {
       for (const node_record& r : results->answers[i])
-        w.earlier[i].insert(address_key(r.zone, r.net, r.node, r.point));
+        if (same_network(r.domain, request->list_domain))
+          w.earlier[i].insert(address_key(r.zone, r.net, r.node, r.point));
       w.open.push_back(i);
     } else if (results->answers[i].empty()) {
       w.open.push_back(i);
@@ -246,7 +267,7 @@ bool search_entries(std::string_view list_name, nodelist_reader* reader,
         take_point(&w, &entry);
         break;
     }
-    if (request->by_sysop)
+    if (request->by_sysop || request->every_entry)
       continue;
     // Up to its first Zone or Boss line, whether the list is one is not known.
     if (w.open.empty() && (reader->in_zone || w.boss_line))
@@ -260,10 +281,12 @@ bool search_entries(std::string_view list_name, nodelist_reader* reader,
     }
   }
   if (!w.searched_here.empty()) {
-    std::vector<std::uint64_t>& kept = results->sysop_searched;
-    kept.insert(kept.end(), w.searched_here.begin(), w.searched_here.end());
-    std::sort(kept.begin(), kept.end());
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    searched_addresses kept;
+    kept.domain = std::string(request->list_domain);
+    kept.keys = std::move(w.searched_here);
+    std::sort(kept.keys.begin(), kept.keys.end());
+    kept.keys.erase(std::unique(kept.keys.begin(), kept.keys.end()), kept.keys.end());
+    results->searched.push_back(std::move(kept));
   }
   return reader->in_zone || w.boss_line;
 }

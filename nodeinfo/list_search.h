@@ -34,22 +34,39 @@ struct search_request {
   std::vector<node_query> queries;
   bool by_sysop = false;
   std::string sysop;  // folded_name of the text looked for
-  // For a sysop search, keep the addresses of the list searched, for the
-  // lists after it (false for the last list: nothing comes to ask).
+  // Every entry of the lists, as an address of each list's network: for
+  // binkd's node lines of a whole list.  The records go to take_entry.
+  bool every_entry = false;
+  void (*take_entry)(void* context, node_record* record) = nullptr;
+  void* take_context = nullptr;
+  // For a sysop search or every entry, keep the addresses of the list
+  // searched, for the lists after it (false for the last list: nothing
+  // comes to ask).
   bool keep_addresses = true;
+  // The network of the list searched now, in lower case ("" when not
+  // known): a query with a domain is open only in lists of its network and
+  // lists whose network is not known, and the records carry it.
+  std::string_view list_domain;
+};
+
+// The addresses of a list searched (address_key), sorted, and its network.
+struct searched_addresses {
+  std::string domain;
+  std::vector<std::uint64_t> keys;
 };
 
 // What the lists gave so far: for each query, the entries that answer it
 // (an exact address: the first entry that lists it, in the first list
 // that does; a pattern: every match, in list order, but of an address
-// that an earlier list gave, only that list's entries); for a sysop
-// search, every entry that matches, of the addresses no earlier list has.
+// that an earlier list of the same network gave, only that list's
+// entries); for a sysop search, every entry that matches, of the
+// addresses no earlier list of the same network has (same_network).
 struct search_results {
   std::vector<std::vector<node_record>> answers;  // one per query
   std::vector<node_record> sysop_matches;
-  // For a sysop search, every address of the lists searched with
-  // keep_addresses (address_key), sorted.
-  std::vector<std::uint64_t> sysop_searched;
+  // For a sysop search or every entry, the addresses of the lists
+  // searched with keep_addresses.
+  std::vector<searched_addresses> searched;
 };
 
 // One number for zone:net/node.point (point 0 for a node).

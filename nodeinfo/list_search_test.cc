@@ -245,6 +245,83 @@ TEST(ListSearch, ASysopSearchTakesEachAddressFromTheFirstListThatHasIt) {
                                                   "2:2448/9 Node"}));
 }
 
+// Lists of networks: an address with a domain is answered by the lists of
+// its network and those whose network is not known; one without, by the
+// first list that has it.  Entries of two known networks are two nodes.
+TEST(ListSearch, AnAddressWithADomainIsAnsweredByTheListsOfItsNetwork) {
+  const std::string fido =
+      "Zone,1,Z,L,S,-,300\r\nHost,100,N,L,S,-,300\r\n,1,Fido_One,L,Ada_Sysop,-,300\r\n";
+  const std::string other =
+      "Zone,1,Z,L,S,-,300\r\nHost,100,N,L,S,-,300\r\n,1,Other_One,L,Ada_Sysop,-,300\r\n"
+      ",2,Other_Two,L,S,-,300\r\n";
+  const std::string unknown =
+      "Zone,1,Z,L,S,-,300\r\nHost,100,N,L,S,-,300\r\n,1,Unknown_One,L,S,-,300\r\n"
+      ",3,Unknown_Three,L,S,-,300\r\n";
+  const std::vector<std::string_view> texts[] = {{fido}, {other}, {unknown}};
+  const char* const domains[] = {"fidonet", "othernet", ""};
+  // Each list in turn, as nodeinfo searches them.
+  const auto search_all = [&](search_request* request, search_results* results) {
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      request->list_domain = domains[i];
+      search_list("LIST" + std::to_string(i + 1), &texts[i], request, results);
+    }
+  };
+  struct domain_case {
+    const char* asked;
+    std::vector<std::string> found;  // system@domain
+  };
+  const std::vector<domain_case> cases = {
+      {"1:100/1", {"Fido One@fidonet"}},
+      {"1:100/1@othernet", {"Other One@othernet"}},
+      {"1:100/1@FidoNet", {"Fido One@fidonet"}},
+      {"1:100/2@fidonet", {}},
+      {"1:100/2", {"Other Two@othernet"}},
+      {"1:100/3@othernet", {"Unknown Three@"}},
+      {"1:100/3@anynet", {"Unknown Three@"}},
+      {"1:100/*@othernet",
+       {"N@othernet", "Other One@othernet", "Other Two@othernet", "Unknown Three@"}},
+      {"1:100/*",
+       {"N@fidonet", "Fido One@fidonet", "N@othernet", "Other One@othernet", "Other Two@othernet",
+        "Unknown Three@"}},
+  };
+  for (const domain_case& c : cases) {
+    search_request request;
+    node_query q;
+    ASSERT_TRUE(parse_node_query(c.asked, &q)) << c.asked;
+    request.queries.push_back(q);
+    search_results results;
+    search_all(&request, &results);
+    std::vector<std::string> found;
+    for (const node_record& r : results.answers[0])
+      found.push_back(r.system + "@" + r.domain);
+    EXPECT_EQ(found, c.found) << c.asked;
+  }
+
+  // A sysop search and every entry of the lists take each node once.
+  search_request sysop;
+  sysop.by_sysop = true;
+  sysop.sysop = folded_name("ada");
+  search_results sysop_results;
+  search_all(&sysop, &sysop_results);
+  std::vector<std::string> found;
+  for (const node_record& r : sysop_results.sysop_matches)
+    found.push_back(r.system + "@" + r.domain);
+  EXPECT_EQ(found, (std::vector<std::string>{"Fido One@fidonet", "Other One@othernet"}));
+
+  search_request every;
+  every.every_entry = true;
+  found.clear();
+  every.take_context = &found;
+  every.take_entry = [](void* context, node_record* r) {
+    static_cast<std::vector<std::string>*>(context)->push_back(r->address + "@" + r->domain);
+  };
+  search_results every_results;
+  search_all(&every, &every_results);
+  EXPECT_EQ(found, (std::vector<std::string>{"1:1/0@fidonet", "1:100/0@fidonet", "1:100/1@fidonet",
+                                             "1:1/0@othernet", "1:100/0@othernet",
+                                             "1:100/1@othernet", "1:100/2@othernet", "1:100/3@"}));
+}
+
 // Hubs after a refused Hub line, and the Boss lines and Point lines of
 // old pointlists.
 TEST(ListSearch, HubsAfterARefusedHubLineAndThePointsOfOldPointlists) {

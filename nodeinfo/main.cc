@@ -1,8 +1,9 @@
 // nodeinfo - who a FidoNet node is and how mail reaches it: its nodelist
 // entry, its internet addresses, its route, its points.
 //
-// usage: nodeinfo [-l LIST]... [--json] [--no-crc] ADDRESS...
-//        nodeinfo [-l LIST]... [--json] [--no-crc] --sysop TEXT
+// usage: nodeinfo [-l [DOMAIN=]LIST]... [--json] [--no-crc] ADDRESS...
+//        nodeinfo [-l [DOMAIN=]LIST]... [--json] [--no-crc] --sysop TEXT
+//        nodeinfo --binkd [-l [DOMAIN=]LIST]... [--no-crc] [ADDRESS...]
 //        nodeinfo --help | --version
 //
 // A LIST is taken as mknlx takes it: a nodelist or pointlist text, an
@@ -19,21 +20,31 @@
 // TEXT.  The answers come in the order asked, as blocks of text or, with
 // --json, one JSON object a line.
 //
-// Exit status: 0 everything asked was answered, 2 an address, a pattern or
-// a search found nothing, 1 an error (a bad address, a list missing or
-// unreadable, a CRC that fails).
+// Each list is of a network (an FTN domain) when -l names one
+// (fsxnet=FSXNET.TXT) or its first line does (";A FidoNet Nodelist ...");
+// an address with @domain is answered only by the lists of its network and
+// those whose network is not known.  --binkd writes binkd's node lines of
+// the entries asked, or of every entry of the lists.
+//
+// Exit status: 0 everything asked was answered (--binkd: a line was
+// written), 2 an address, a pattern or a search found nothing (--binkd: no
+// line was written), 1 an error (a bad address, an address of a network
+// no list is of, a list missing or unreadable, a CRC that fails).
 #include <cstdio>
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "host/file_identity.h"
 #include "host/mapped_file.h"
 #include "host/std_output.h"
 #include "host/term_text.h"
+#include "nodeinfo/binkd_lines.h"
 #include "nodeinfo/list_feed.h"
 #include "nodeinfo/list_search.h"
+#include "nodeinfo/network.h"
 #include "nodeinfo/node_address.h"
 #include "nodeinfo/record_output.h"
 #include "nodelist/load.h"
@@ -43,20 +54,26 @@
 namespace {
 
 constexpr char USAGE[] =
-    "usage: nodeinfo [-l LIST]... [--json] [--no-crc] ADDRESS...\n"
-    "       nodeinfo [-l LIST]... [--json] [--no-crc] --sysop TEXT\n"
+    "usage: nodeinfo [-l [DOMAIN=]LIST]... [--json] [--no-crc] ADDRESS...\n"
+    "       nodeinfo [-l [DOMAIN=]LIST]... [--json] [--no-crc] --sysop TEXT\n"
+    "       nodeinfo --binkd [-l [DOMAIN=]LIST]... [--no-crc] [ADDRESS...]\n"
     "       nodeinfo --help | --version\n"
     "\n"
     "Show the nodelist entries of FidoNet addresses: status, system, sysop,\n"
-    "phone, speed, flags, internet addresses (binkp, ifcico, telnet, vmodem)\n"
-    "and route (region, host, hub, or the boss of a point).\n"
+    "phone, speed, flags, internet addresses (binkp, ifcico, ftp, telnet,\n"
+    "vmodem), e-mail, gateways and route (region, host, hub, or the boss of a\n"
+    "point); or binkd's node lines for them.\n"
     "ADDRESS is zone:net/node[.point][@domain]; '*' stands for any net, node\n"
-    "or point.  A LIST is a nodelist or pointlist, an archive that holds one,\n"
+    "or point; with a domain, only the lists of that network answer it.  A LIST is a nodelist or "
+    "pointlist, an archive that holds one,\n"
     "or a base name such as NODELIST that names no file: then its newest\n"
     "edition (BASE.nnn or BASE.Znn, by the date in its first line).  Lists\n"
     "are searched in the order given; without -l, LIST is NODELIST.\n"
     "\n"
-    "  -l LIST       search LIST (may be given more than once)\n"
+    "  -l LIST       search LIST (may be given more than once); DOMAIN=LIST\n"
+    "                names its network, else its first line may\n"
+    "  --binkd       binkd's node lines of the entries asked, or of every\n"
+    "                entry of the lists\n"
     "  --json        one JSON object a line\n"
     "  --no-crc      take a list whose CRC does not match\n"
     "  --sysop TEXT  every entry whose sysop name holds TEXT (in any case,\n"
@@ -75,8 +92,15 @@ constexpr int EXIT_NOT_FOUND = 2;
 
 enum class command { search, help, version, usage_error };
 
+// A list of the command line, with its network when -l names one.
+struct named_list {
+  std::string name;    // the file or base name
+  std::string domain;  // in lower case; "" when -l names none
+};
+
 struct options {
-  std::vector<const char*> lists;  // -l LIST, in order
+  std::vector<named_list> lists;  // -l [DOMAIN=]LIST, in order
+  bool binkd = false;
   bool json = false;
   bool no_crc = false;
   bool by_sysop = false;
@@ -102,6 +126,30 @@ void usage_error(std::string_view message) {
 
 // --- command line ----------------------------------------------------------
 
+// Takes the argument of -l: [DOMAIN=]LIST.
+bool take_list(std::string_view arg, options* opts) {
+  named_list list;
+  std::string_view name;
+  switch (read_list_argument(arg, &list.domain, &name)) {
+    case list_naming::bad_domain:
+      usage_error(std::string(arg) + ": \"" + std::string(arg.substr(0, arg.find('='))) +
+                  "\" is no network's domain (1 to 32 letters, digits, - and _); a file whose "
+                  "name holds '=' is named with a path (./NAME)");
+      return false;
+    case list_naming::with_domain:
+      if (name.empty()) {
+        usage_error(std::string(arg) + ": the list's name is empty");
+        return false;
+      }
+      break;
+    case list_naming::plain:
+      break;
+  }
+  list.name = std::string(name);
+  opts->lists.push_back(std::move(list));
+  return true;
+}
+
 // Options may stand anywhere before "--".  --help and --version are
 // options only alone, as the other tools take them.
 command parse_args(int argc, char** argv, options* opts) {
@@ -126,13 +174,16 @@ command parse_args(int argc, char** argv, options* opts) {
       opts->json = true;
     } else if (arg == "--no-crc") {
       opts->no_crc = true;
+    } else if (arg == "--binkd") {
+      opts->binkd = true;
     } else if (arg == "-l" || arg == "--sysop") {
       if (i + 1 == argc) {
         usage_error(arg == "-l" ? "option -l needs a list" : "option --sysop needs a text");
         return command::usage_error;
       }
       if (arg == "-l") {
-        opts->lists.push_back(argv[++i]);
+        if (!take_list(argv[++i], opts))
+          return command::usage_error;
       } else {
         if (opts->by_sysop) {
           usage_error("--sysop may be given only once");
@@ -142,7 +193,8 @@ command parse_args(int argc, char** argv, options* opts) {
         opts->sysop = argv[++i];
       }
     } else if (arg.starts_with("-l")) {
-      opts->lists.push_back(argv[i] + 2);
+      if (!take_list(arg.substr(2), opts))
+        return command::usage_error;
     } else {
       usage_error("unknown option " + std::string(arg));
       return command::usage_error;
@@ -156,7 +208,11 @@ command parse_args(int argc, char** argv, options* opts) {
     usage_error("--sysop needs a text that is not empty");
     return command::usage_error;
   }
-  if (!opts->by_sysop && opts->addresses.empty()) {
+  if (opts->binkd && (opts->json || opts->by_sysop)) {
+    usage_error(opts->json ? "--binkd takes no --json" : "--binkd takes no --sysop");
+    return command::usage_error;
+  }
+  if (!opts->by_sysop && !opts->binkd && opts->addresses.empty()) {
     usage_error("no address given");
     return command::usage_error;
   }
@@ -179,12 +235,14 @@ bool named_before(const std::string& file, const std::vector<std::string>& searc
 // One address of the command line, read.
 struct asked_address {
   node_query query;
-  std::string shown;  // as the answers show it
+  std::string shown;      // as the answers show it, with the domain asked
+  std::string lists;      // the lists searched for it, as the answers name them
+  bool has_list = false;  // a list of its network, or of none known, was searched
 };
 
 bool ascii_json = false;  // --json onto a terminal: every character escaped
 
-void put_json_line(const std::string& line) {
+void put_output_line(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
 }
@@ -193,7 +251,7 @@ void put_json_line(const std::string& line) {
 void put_records(const std::vector<node_record>& records, bool as_json, bool* first_block) {
   for (const node_record& r : records) {
     if (as_json) {
-      put_json_line(record_json(&r, ascii_json));
+      put_output_line(record_json(&r, ascii_json));
       continue;
     }
     if (!*first_block)
@@ -222,7 +280,7 @@ int parse_addresses(const options* opts, search_request* request,
       status = EXIT_ERROR;
       continue;
     }
-    a.shown = query_text(&a.query);
+    a.shown = address_with_domain(query_text(&a.query), a.query.domain);
     request->queries.push_back(a.query);
     asked->push_back(std::move(a));
   }
@@ -233,18 +291,20 @@ int parse_addresses(const options* opts, search_request* request,
 // names the lists searched, for the answers that found nothing.  False,
 // the message said, when a list cannot be had, fails its CRC or is no
 // list to read: nothing is answered unless every list could be read.
-bool search_lists(const options* opts, search_request* request, search_results* results,
-                  std::string* all_lists) {
-  std::vector<const char*> list_names = opts->lists;
-  if (list_names.empty())
-    list_names.push_back(DEFAULT_BASE);
+bool search_lists(const options* opts, search_request* request, std::vector<asked_address>* asked,
+                  search_results* results, std::string* all_lists) {
+  std::vector<named_list> lists = opts->lists;
+  if (lists.empty())
+    lists.push_back(named_list{DEFAULT_BASE, ""});
   std::vector<std::string> searched;  // the files of the lists, each once
   std::string error;
-  for (const char* name : list_names) {
-    request->keep_addresses = name != list_names.back();
+  for (std::size_t l = 0; l < lists.size(); ++l) {
+    const std::string& name = lists[l].name;
+    request->keep_addresses = l + 1 != lists.size();
     list_feed feed;
     std::vector<std::string> notes;
-    const bool opened = open_list_feed(name, opts->no_crc, PROGRAM_NAME, &feed, &notes, &error);
+    const bool opened =
+        open_list_feed(name.c_str(), opts->no_crc, PROGRAM_NAME, &feed, &notes, &error);
     for (const std::string& note : notes)
       say(note);
     if (!opened) {
@@ -252,9 +312,14 @@ bool search_lists(const options* opts, search_request* request, search_results* 
       return false;
     }
     if (named_before(feed.name, searched)) {
-      say(std::string(name) + ": named more than once; searched once");
+      say(name + ": named more than once; searched once");
       continue;
     }
+    // The network named with -l, else by the list's first line.
+    const std::string domain = !lists[l].domain.empty()
+                                   ? lists[l].domain
+                                   : network_of_first_line(list_feed_first_line(&feed));
+    request->list_domain = domain;
     nodelist_reader reader;
     reader.more = next_list_block;
     reader.source = &feed;
@@ -279,6 +344,11 @@ bool search_lists(const options* opts, search_request* request, search_results* 
     }
     searched.push_back(feed.name);
     *all_lists += (all_lists->empty() ? "" : ", ") + feed.name;
+    for (asked_address& a : *asked)
+      if (same_network(domain, a.query.domain)) {
+        a.lists += (a.has_list ? ", " : "") + feed.name;
+        a.has_list = true;
+      }
   }
   return true;
 }
@@ -296,7 +366,7 @@ int print_answers(const options* opts, const search_results* results,
     if (results->sysop_matches.empty()) {
       some_not_found = true;
       if (opts->json) {
-        put_json_line(no_sysop_json(opts->sysop, ascii_json));
+        put_output_line(no_sysop_json(opts->sysop, ascii_json));
       } else {
         std::fputs("no sysop name holds \"", stdout);
         put_untrusted_text(stdout, opts->sysop);
@@ -307,18 +377,21 @@ int print_answers(const options* opts, const search_results* results,
     }
   }
   for (std::size_t i = 0; i < asked.size(); ++i) {
+    if (!asked[i].has_list)
+      continue;  // said already: no list of its network
     const std::vector<node_record>& answers = results->answers[i];
     put_records(answers, opts->json, &first_block);
     if (!answers.empty())
       continue;
     some_not_found = true;
     if (opts->json) {
-      put_json_line(unlisted_json(asked[i].shown, ascii_json));
+      put_output_line(
+          unlisted_json(query_text(&asked[i].query), asked[i].query.domain, ascii_json));
     } else {
       if (!first_block)
         std::fputc('\n', stdout);
       first_block = false;
-      put_unlisted_text(stdout, asked[i].shown, all_lists);
+      put_unlisted_text(stdout, asked[i].shown, asked[i].lists);
     }
   }
   if (!flush_standard_output(PROGRAM_NAME))
@@ -326,17 +399,97 @@ int print_answers(const options* opts, const search_results* results,
   return some_not_found ? EXIT_NOT_FOUND : EXIT_ANSWERED;
 }
 
+// --- binkd's node lines ----------------------------------------------------------
+
+// binkd's node lines, each node once, and how many entries were left out.
+struct binkd_output {
+  std::vector<std::string> lines;
+  std::unordered_set<std::string> nodes;  // "2:5020/1@fidonet" of the entries taken
+  unsigned long down_or_hold = 0;
+  unsigned long no_host = 0;
+};
+
+void take_binkd_line(binkd_output* out, const node_record* r) {
+  if (!out->nodes.insert(address_with_domain(r->address, r->domain)).second)
+    return;  // given by an address asked before
+  std::string line;
+  switch (binkd_node_line(r, &line)) {
+    case binkd_line::written:
+      out->lines.push_back(std::move(line));
+      break;
+    case binkd_line::down_or_hold:
+      ++out->down_or_hold;
+      break;
+    case binkd_line::no_host:
+      ++out->no_host;
+      break;
+  }
+}
+
+// For every entry of the lists, taken as the search reads it.
+void take_binkd_entry(void* out, node_record* r) {
+  take_binkd_line(static_cast<binkd_output*>(out), r);
+}
+
+std::string entries(unsigned long n) {
+  return std::to_string(n) + (n == 1 ? " entry" : " entries");
+}
+
+// Writes the node lines of the answers (or of every entry, taken as the
+// lists were read), an address that no list has named on standard error,
+// and there too how many entries were left out.  EXIT_NOT_FOUND when no
+// line was written, EXIT_ERROR when standard output could not be written.
+int print_binkd_lines(const search_results* results, const std::vector<asked_address>& asked,
+                      binkd_output* out) {
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    for (const node_record& r : results->answers[i])
+      take_binkd_line(out, &r);
+    if (asked[i].has_list && results->answers[i].empty())
+      say(asked[i].shown + ": not listed in " + asked[i].lists);
+  }
+  for (const std::string& line : out->lines)
+    put_output_line(line);
+  const unsigned long left_out = out->down_or_hold + out->no_host;
+  if (left_out != 0) {
+    std::string note = entries(left_out) + " left out: ";
+    if (out->down_or_hold != 0)
+      note += std::to_string(out->down_or_hold) + " Down or Hold";
+    if (out->down_or_hold != 0 && out->no_host != 0)
+      note += ", ";
+    if (out->no_host != 0)
+      note += std::to_string(out->no_host) + " with no binkp host";
+    say(note);
+  }
+  if (!flush_standard_output(PROGRAM_NAME))
+    return EXIT_ERROR;
+  return out->lines.empty() ? EXIT_NOT_FOUND : EXIT_ANSWERED;
+}
+
 int run(const options* opts) {
   search_request request;
   std::vector<asked_address> asked;
-  const int status = parse_addresses(opts, &request, &asked);
-  if (!opts->by_sysop && asked.empty())
+  int status = parse_addresses(opts, &request, &asked);
+  const bool every_entry = opts->binkd && opts->addresses.empty();
+  if (!opts->by_sysop && !every_entry && asked.empty())
     return status;
+  binkd_output binkd;
+  if (every_entry) {
+    request.every_entry = true;
+    request.take_entry = take_binkd_entry;
+    request.take_context = &binkd;
+  }
   search_results results;
   std::string all_lists;
-  if (!search_lists(opts, &request, &results, &all_lists))
+  if (!search_lists(opts, &request, &asked, &results, &all_lists))
     return EXIT_ERROR;
-  const int printed = print_answers(opts, &results, asked, all_lists);
+  // An address of a network that no list is of has no answer at all.
+  for (const asked_address& a : asked)
+    if (!a.has_list) {
+      say(a.shown + ": no list of the network " + a.query.domain);
+      status = EXIT_ERROR;
+    }
+  const int printed = opts->binkd ? print_binkd_lines(&results, asked, &binkd)
+                                  : print_answers(opts, &results, asked, all_lists);
   return status == EXIT_ERROR ? EXIT_ERROR : printed;
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/text.h"
+#include "nodeinfo/network.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ bool parse_node_query(std::string_view text, node_query* query) {
     for (char c : text)
       if (!is_domain_byte(c) || c == '@')
         return false;
+    q.domain = domain_key(text);
     text = {};
   }
   if (!text.empty())

@@ -20,14 +20,17 @@ struct node_query {
   address_part node;
   bool point_given = false;  // without it, points are not asked for
   address_part point;        // when given
+  std::string domain;        // after '@', in lower case; "" when none is given
 };
 
 // Reads text as an address: the zone a number, net, node and point each a
 // number from 0 to 65535 or "*"; the domain after '@', if any, is not
-// empty and is ignored.  False for any other text.
+// empty, holds no blank, control character or second '@', and is kept in
+// lower case.  False for any other text.
 bool parse_node_query(std::string_view text, node_query* query);
 
-// The address as nodeinfo shows it: "2:2448/1", "2:*/*", "2:2448/1.7".
+// The address as nodeinfo shows it: "2:2448/1", "2:*/*", "2:2448/1.7",
+// without its domain.
 std::string query_text(const node_query* query);
 
 // "2:2448/1", or with a point other than 0 "2:2448/1.7".

@@ -73,16 +73,14 @@ void read_record_fields(std::string_view text, node_record* record) {
   record->speed_is_number = is_all_digits(speed);
   record->speed = std::string(speed);
   record->flags.assign(flags.begin(), flags.end());
-  record->internet.clear();
-  for (const internet_address& a : internet_addresses(flags)) {
-    internet_entry e;
-    e.protocol = a.protocol;
-    e.has_host = a.has_host;
-    e.host = std::string(a.host);
-    e.bracketed = a.bracketed;
-    e.port = a.port;
-    record->internet.push_back(std::move(e));
-  }
+  entry_reach reach;
+  reach.system = fields[SYSTEM_FIELD];
+  reach.phone = fields[PHONE_FIELD];
+  reach.flags = &flags;
+  record->internet = internet_addresses(&reach);
+  record->email = email_addresses(flags);
+  record->gateways = gateway_names(flags);
+  record->incoming_ipv4 = takes_incoming_ipv4(flags);
 }
 
 std::string_view entry_status(nodelist_keyword keyword, bool is_point) {

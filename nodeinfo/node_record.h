@@ -10,18 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "nodeinfo/internet_flags.h"
 #include "nodelist/entry_reader.h"
-
-struct internet_entry {
-  std::string_view protocol;  // "binkp", one of INTERNET_PROTOCOLS' names
-  bool has_host = false;
-  std::string host;        // an IPv6 address without its brackets
-  bool bracketed = false;  // written [IPv6]
-  std::uint16_t port = 0;  // 0: the flag's port is not a port number
-};
 
 struct node_record {
   std::string address;  // "2:2448/1", "2:2448/1.7"
+  std::string domain;   // the network of the list, in lower case; "" when not known
   std::string_view
       status;          // "Zone", "Region", "Host", "Hub", "Pvt", "Hold", "Down", "Node", "Point"
   std::string system;  // underscores shown as blanks
@@ -32,7 +26,10 @@ struct node_record {
   bool speed_is_number = false;  // the field is all digits
   std::string speed;             // as written
   std::vector<std::string> flags;
-  std::vector<internet_entry> internet;
+  std::vector<internet_address> internet;
+  std::vector<email_address> email;
+  std::vector<std::string> gateways;  // "UUCP" for GUUCP
+  bool incoming_ipv4 = true;          // false for an entry with INO4
   std::uint16_t zone = 0;
   std::uint16_t net = 0;
   std::uint16_t node = 0;
@@ -61,8 +58,8 @@ std::string_view entry_sysop_field(std::string_view text);
 constexpr std::size_t MAX_KEPT_FLAGS = 256;
 
 // Fills the fields of *record from an entry's line: system, location,
-// sysop, phone, speed, flags (at most MAX_KEPT_FLAGS) and the internet
-// addresses of the flags kept.
+// sysop, phone, speed, flags (at most MAX_KEPT_FLAGS), and what the flags
+// kept say of the node's internet addresses, e-mail, gateways and IPv4.
 void read_record_fields(std::string_view text, node_record* record);
 
 // The status of an entry of the nodelist proper ("Node" for no keyword),

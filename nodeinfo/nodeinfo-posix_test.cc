@@ -35,7 +35,9 @@ TEST(NodeinfoTerminal, ControlBytesOfTheListAreShownAsQuestionMarks) {
   EXPECT_NE(r.terminal.find("system    Evil?[2J BBS"), std::string::npos) << r.terminal;
   EXPECT_NE(r.terminal.find("location  Caf\xC3\xA9?1m"), std::string::npos) << r.terminal;
   EXPECT_NE(r.terminal.find("sysop     Sysop?"), std::string::npos) << r.terminal;
-  EXPECT_NE(r.terminal.find("binkp host?]0;x:24554"), std::string::npos) << r.terminal;
+  // The flag is shown masked; its value is no host, so none is made of it.
+  EXPECT_NE(r.terminal.find("flags     IBN:host?]0;x"), std::string::npos) << r.terminal;
+  EXPECT_NE(r.terminal.find("internet  binkp (no host):(no port)"), std::string::npos);
   EXPECT_EQ(r.terminal.find('\x1B'), std::string::npos);
 
   // JSON on a terminal is all ASCII: every other character escaped.

@@ -219,7 +219,7 @@ TEST(Nodeinfo, ABadAddressIsNamedAndTheOthersAreStillAnswered) {
   ASSERT_EQ(answers.size(), 2U) << r.out;
   EXPECT_EQ(answers[0]["address"], "2:2448/1");
   EXPECT_EQ(answers[0]["listed"], true);
-  EXPECT_EQ(answers[1], json::parse(R"({"address":"2:2448/9","listed":false})"));
+  EXPECT_EQ(answers[1], json::parse(R"({"address":"2:2448/9","domain":null,"listed":false})"));
 }
 
 TEST(Nodeinfo, JsonLinesInTheOrderAsked) {
@@ -258,6 +258,122 @@ TEST(Nodeinfo, TextBlocksAndTheListsOfAnUnlistedAddress) {
                                    "",
                                    "2:2448/4.2  not listed in NODELIST.TXT, POINTS.TXT",
                                }));
+}
+
+// Two networks' lists that both hold 1:100/1: the domain of an address
+// says which answers, by the domain -l names or the list's first line.
+TEST(Nodeinfo, AnAddressWithADomainIsAnsweredByItsNetworksLists) {
+  temp_dir dir;
+  write_file(dir.file("FIDO.TXT"),
+             ";A FidoNet Nodelist for Friday, January 1, 2027\r\n"
+             "Zone,1,Z,L,S,-,300\r\nHost,100,N,L,S,-,300\r\n,1,Fido_One,L,S,-,300\r\n");
+  write_file(dir.file("OTHER.TXT"),
+             ";A  Nodelist of no name\r\n"
+             "Zone,1,Z,L,S,-,300\r\nHost,100,N,L,S,-,300\r\n,1,Other_One,L,S,-,300\r\n"
+             ",2,Other_Two,L,S,-,300\r\n");
+  write_file(dir.file("a=b"), read_file(dir.file("OTHER.TXT")));
+  struct domain_case {
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> first_lines;  // of the blocks
+    std::string err;                       // found in standard error
+  };
+  const std::vector<domain_case> cases = {
+      {{"-l", "FIDO.TXT", "-l", "othernet=OTHER.TXT", "1:100/1@othernet", "1:100/1"},
+       0,
+       {"1:100/1@othernet  Node", "1:100/1@fidonet  Node"},
+       ""},
+      {{"-l", "FIDO.TXT", "-lOtherNet=OTHER.TXT", "1:100/1@OTHERNET"},
+       0,
+       {"1:100/1@othernet  Node"},
+       ""},
+      // Without a domain for OTHER.TXT its network is not known: it answers
+      // any domain, after the lists before it.
+      {{"-l", "FIDO.TXT", "-l", "OTHER.TXT", "1:100/1@othernet", "1:100/2@fidonet"},
+       0,
+       {"1:100/1  Node", "1:100/2  Node"},
+       ""},
+      {{"-l", "FIDO.TXT", "-l", "othernet=OTHER.TXT", "1:100/2@fidonet", "1:100/2"},
+       2,
+       {"1:100/2@fidonet  not listed in FIDO.TXT", "1:100/2@othernet  Node"},
+       ""},
+      {{"-l", "FIDO.TXT", "-l", "othernet=OTHER.TXT", "1:100/1@tqwnet", "1:100/1@fidonet"},
+       1,
+       {"1:100/1@fidonet  Node"},
+       "nodeinfo: 1:100/1@tqwnet: no list of the network tqwnet\n"},
+      {{"-l", "./a=b", "1:100/2"}, 0, {"1:100/2  Node"}, ""},
+      {{"-l", "my net=OTHER.TXT", "1:100/2"}, 1, {}, "\"my net\" is no network's domain"},
+      {{"-l", "fidonet=", "1:100/2"}, 1, {}, "fidonet=: the list's name is empty"},
+      {{"--binkd", "--json", "-l", "FIDO.TXT"}, 1, {}, "--binkd takes no --json"},
+      {{"--binkd", "--sysop", "x", "-l", "FIDO.TXT"}, 1, {}, "--binkd takes no --sysop"},
+  };
+  for (const domain_case& c : cases) {
+    const run_result r = nodeinfo(dir.path, c.args);
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += a + " ";
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    std::vector<std::string> first_lines;
+    bool next_is_first = true;
+    for (const std::string& line : text_lines(r.out)) {
+      if (next_is_first)
+        first_lines.push_back(line);
+      next_is_first = line.empty();
+    }
+    EXPECT_EQ(first_lines, c.first_lines) << shown;
+    if (c.err.empty())
+      EXPECT_EQ(r.err, "") << shown;
+    else
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << r.err;
+  }
+  const run_result j =
+      nodeinfo(dir.path, {"--json", "-l", "FIDO.TXT", "1:100/1", "1:100/9@fidonet"});
+  const std::vector<json> lines = json_lines(j.out);
+  ASSERT_EQ(lines.size(), 2U);
+  EXPECT_EQ(lines[0]["domain"], "fidonet");
+  EXPECT_EQ(lines[1], json::parse(R"({"address":"1:100/9","domain":"fidonet","listed":false})"));
+}
+
+// --binkd: standard output holds node lines alone; an address no list has
+// is said on standard error; status 2 when no line was written.
+TEST(Nodeinfo, BinkdLinesAndTheirStatus) {
+  temp_dir dir;
+  write_file(dir.file("FIDO.TXT"),
+             ";A FidoNet Nodelist for Friday, January 1, 2027\r\n"
+             "Zone,2,Z,L,S,-,300\r\nHost,5020,N,L,S,-,300\r\n"
+             ",1,One,L,S,-,300,IBN:one.example\r\nDown,2,Two,L,S,-,300,IBN:two.example\r\n");
+  struct binkd_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<binkd_case> cases = {
+      // Each node once, however many addresses give it; the host line has no
+      // binkp host.
+      {{"2:5020/*", "2:5020/1", "2:5020/2", "2:5020/9"},
+       0,
+       "node 2:5020/1@fidonet one.example -\n",
+       "nodeinfo: 2:5020/9: not listed in FIDO.TXT\n"
+       "nodeinfo: 2 entries left out: 1 Down or Hold, 1 with no binkp host\n"},
+      {{"2:5020/2"}, 2, "", "nodeinfo: 1 entry left out: 1 Down or Hold\n"},
+      {{"2:5020/9@othernet"},
+       1,
+       "",
+       "nodeinfo: 2:5020/9@othernet: no list of the network othernet\n"},
+      {{},
+       0,
+       "node 2:5020/1@fidonet one.example -\n",
+       "nodeinfo: 3 entries left out: 1 Down or Hold, 2 with no binkp host\n"},
+  };
+  for (const binkd_case& c : cases) {
+    std::vector<std::string> args = {"--binkd", "-l", "FIDO.TXT"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const run_result r = nodeinfo(dir.path, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(text_lines(r.out), text_lines(c.out));
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {

@@ -35,11 +35,29 @@ std::string joined(const std::vector<std::string>& items, std::string_view betwe
   return out;
 }
 
+// Where an address's host came from, as JSON names it ("" for none).
+std::string_view source_name(address_source source) {
+  switch (source) {
+    case address_source::flag:
+      return "flag";
+    case address_source::ina:
+      return "ina";
+    case address_source::system:
+      return "system";
+    case address_source::phone:
+      return "phone";
+    case address_source::none:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string record_json(const node_record* r, bool ascii_only) {
   json j;
   j["address"] = r->address;
+  j["domain"] = or_null(!r->domain.empty(), r->domain);
   j["listed"] = true;
   j["status"] = std::string(r->status);
   j["system"] = r->system;
@@ -54,14 +72,26 @@ std::string record_json(const node_record* r, bool ascii_only) {
     j["speed"] = r->speed;
   j["flags"] = r->flags;
   json internet = json::array();
-  for (const internet_entry& a : r->internet) {
+  for (const internet_address& a : r->internet) {
     json address;
     address["protocol"] = std::string(a.protocol);
     address["host"] = or_null(a.has_host, a.host);
     address["port"] = a.port != 0 ? json(a.port) : json(nullptr);
+    const std::string_view source = source_name(a.source);
+    address["source"] = source.empty() ? json(nullptr) : json(std::string(source));
     internet.push_back(std::move(address));
   }
   j["internet"] = std::move(internet);
+  json email = json::array();
+  for (const email_address& e : r->email) {
+    json address;
+    address["protocol"] = e.protocol;
+    address["address"] = or_null(e.has_address, e.address);
+    email.push_back(std::move(address));
+  }
+  j["email"] = std::move(email);
+  j["gateways"] = r->gateways;
+  j["incoming_ipv4"] = r->incoming_ipv4;
   j["zone"] = r->zone;
   j["region"] = r->has_region ? json(r->region) : json(nullptr);
   j["net"] = r->net;
@@ -75,9 +105,10 @@ std::string record_json(const node_record* r, bool ascii_only) {
   return dumped(j, ascii_only);
 }
 
-std::string unlisted_json(std::string_view address, bool ascii_only) {
+std::string unlisted_json(std::string_view address, std::string_view domain, bool ascii_only) {
   json j;
   j["address"] = std::string(address);
+  j["domain"] = domain.empty() ? json(nullptr) : json(std::string(domain));
   j["listed"] = false;
   return dumped(j, ascii_only);
 }
@@ -89,22 +120,33 @@ std::string no_sysop_json(std::string_view text, bool ascii_only) {
   return dumped(j, ascii_only);
 }
 
-std::string internet_text(const internet_entry* a) {
+std::string internet_text(const internet_address* a) {
   std::string out(a->protocol);
   out += ' ';
   if (!a->has_host)
     out += "(no host)";
-  else if (a->bracketed || a->host.find(':') != std::string::npos)
-    out += "[" + a->host + "]";  // an IPv6 address, however the flag wrote it
+  else if (a->is_ipv6)
+    out += "[" + a->host + "]";  // however the flag wrote it
   else
     out += a->host;
   out += ':';
   out += a->port != 0 ? std::to_string(a->port) : std::string("(no port)");
+  if (a->source == address_source::system)
+    out += " (from the system name)";
+  else if (a->source == address_source::phone)
+    out += " (from the phone)";
+  return out;
+}
+
+std::string address_with_domain(std::string_view address, std::string_view domain) {
+  std::string out(address);
+  if (!domain.empty())
+    out += "@" + std::string(domain);
   return out;
 }
 
 void put_record_text(std::FILE* stream, const node_record* r) {
-  put_untrusted_text(stream, r->address);
+  put_untrusted_text(stream, address_with_domain(r->address, r->domain));
   std::fputs("  ", stream);
   put_untrusted_text(stream, r->status);
   std::fputc('\n', stream);
@@ -114,8 +156,14 @@ void put_record_text(std::FILE* stream, const node_record* r) {
   put_line(stream, "phone", r->phone);
   put_line(stream, "speed", r->has_speed ? r->speed : std::string("-"));
   put_line(stream, "flags", joined(r->flags, ","));
-  for (const internet_entry& a : r->internet)
+  for (const internet_address& a : r->internet)
     put_line(stream, "internet", internet_text(&a));
+  if (!r->incoming_ipv4)
+    put_line(stream, "internet", "no incoming IPv4");
+  for (const email_address& e : r->email)
+    put_line(stream, "email", e.protocol + " " + (e.has_address ? e.address : "(no address)"));
+  if (!r->gateways.empty())
+    put_line(stream, "gateway", joined(r->gateways, ", "));
   std::string route = "zone " + std::to_string(r->zone);
   if (r->is_point) {
     route += ", boss " + r->boss;

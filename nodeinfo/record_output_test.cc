@@ -25,34 +25,41 @@ node_record found(std::string_view list, const char* address) {
 TEST(RecordOutput, JsonOfANodeAndOfAPoint) {
   const std::string list = fixture_list();
   node_record hafen = found(list, "2:2448/1");
-  EXPECT_EQ(record_json(&hafen, false),
-            R"({"address":"2:2448/1","listed":true,"status":"Node","system":"Hafen BBS",)"
-            R"("location":"Hamburg DE","sysop":"Ada Sysop","phone":"-Unpublished-","speed":300,)"
-            R"("flags":["CM","ITN:2323","INA:hafen.example","IBN"],"internet":[)"
-            R"({"protocol":"telnet","host":"hafen.example","port":2323},)"
-            R"({"protocol":"binkp","host":"hafen.example","port":24554}],)"
-            R"("zone":2,"region":24,"net":2448,"node":1,"point":0,"hub":"2:2448/100",)"
-            R"("list":"NODELIST.360","line":8})");
+  EXPECT_EQ(
+      record_json(&hafen, false),
+      R"({"address":"2:2448/1","domain":null,"listed":true,"status":"Node",)"
+      R"("system":"Hafen BBS","location":"Hamburg DE","sysop":"Ada Sysop",)"
+      R"("phone":"-Unpublished-","speed":300,)"
+      R"("flags":["CM","ITN:2323","INA:hafen.example","IBN"],"internet":[)"
+      R"({"protocol":"telnet","host":"hafen.example","port":2323,"source":"ina"},)"
+      R"({"protocol":"binkp","host":"hafen.example","port":24554,"source":"ina"}],)"
+      R"("email":[],"gateways":[],"incoming_ipv4":true,"zone":2,"region":24,"net":2448,"node":1,"point":0,"hub":"2:2448/100",)"
+      R"("list":"NODELIST.360","line":8})");
   const node_record point = found(list, "2:2448/2.2");
-  EXPECT_EQ(record_json(&point, false),
-            R"({"address":"2:2448/2.2","listed":true,"status":"Point","system":"Bert Laptop",)"
-            R"("location":"Hamburg DE","sysop":"Bert Sysop","phone":"-Unpublished-","speed":300,)"
-            R"("flags":["IBN:[2001:db8::2]"],"internet":[)"
-            R"({"protocol":"binkp","host":"2001:db8::2","port":24554}],)"
-            R"("zone":2,"region":null,"net":2448,"node":2,"point":2,"hub":null,)"
-            R"("boss":"2:2448/2","list":"NODELIST.360","line":11})");
+  EXPECT_EQ(
+      record_json(&point, false),
+      R"({"address":"2:2448/2.2","domain":null,"listed":true,"status":"Point",)"
+      R"("system":"Bert Laptop","location":"Hamburg DE","sysop":"Bert Sysop",)"
+      R"("phone":"-Unpublished-","speed":300,"flags":["IBN:[2001:db8::2]"],"internet":[)"
+      R"({"protocol":"binkp","host":"2001:db8::2","port":24554,"source":"flag"}],)"
+      R"("email":[],"gateways":[],"incoming_ipv4":true,"zone":2,"region":null,"net":2448,"node":2,"point":2,"hub":null,)"
+      R"("boss":"2:2448/2","list":"NODELIST.360","line":11})");
   const node_record zone = found(list, "2:2/0");
   EXPECT_NE(
       record_json(&zone, false).find(R"("region":null,"net":2,"node":0,"point":0,"hub":null,)"),
       std::string::npos);
   const node_record quiet = found(list, "2:2448/2");
-  EXPECT_NE(record_json(&quiet, false).find(R"({"protocol":"binkp","host":null,"port":24554})"),
+  EXPECT_NE(record_json(&quiet, false)
+                .find(R"({"protocol":"binkp","host":null,"port":24554,"source":null})"),
             std::string::npos);
   const node_record away = found(list, "2:2448/4");
   EXPECT_NE(record_json(&away, false).find(R"("speed":null,"flags":["CM"])"), std::string::npos);
   const node_record nord = found(list, "2:240/7");
   EXPECT_NE(record_json(&nord, false).find(R"("speed":"V34")"), std::string::npos);
-  EXPECT_EQ(unlisted_json("2:*/9", false), R"({"address":"2:*/9","listed":false})");
+  EXPECT_EQ(unlisted_json("2:*/9", "", false),
+            R"({"address":"2:*/9","domain":null,"listed":false})");
+  EXPECT_EQ(unlisted_json("2:2448/9", "fidonet", false),
+            R"({"address":"2:2448/9","domain":"fidonet","listed":false})");
 }
 
 TEST(RecordOutput, JsonTextIsUtf8WithControlsEscaped) {
@@ -158,6 +165,54 @@ TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
     EXPECT_NE(record_json(&r, false).find(c.json), std::string::npos) << c.address << "\n"
                                                                       << record_json(&r, false);
   }
+}
+
+// What the flags say beyond the protocol flags' own hosts: where a host
+// came from, the e-mail addresses, the gateways, no incoming IPv4; and the
+// network of the list beside the address.
+TEST(RecordOutput, SourcesEmailGatewaysAndTheNetwork) {
+  const std::string list =
+      "Zone,2,Z,L,S,-,300\r\n"
+      ",1,bbs.example.org,L,S,-,300,IBN,ITN:2323,INO4,IEM:sysop@example.org,IMI,"
+      "ITX:other@example.org,EVY,GUUCP,GFIDO\r\n"
+      ",2,My_BBS,L,S,000-192-0-2-1,300,IBN,ITN:host:23:extra\r\n";
+  node_record system = found(list, "2:2/1");
+  system.domain = "fidonet";
+  const std::string text = text_of(&system);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "2:2/1@fidonet  Node");
+  const std::size_t from = text.find("  internet");
+  EXPECT_EQ(text.substr(from, text.find("  route") - from),
+            "  internet  binkp bbs.example.org:24554 (from the system name)\n"
+            "  internet  telnet bbs.example.org:2323 (from the system name)\n"
+            "  internet  no incoming IPv4\n"
+            "  email     IMI sysop@example.org\n"
+            "  email     ITX other@example.org\n"
+            "  email     EVY sysop@example.org\n"
+            "  gateway   UUCP, FIDO\n");
+  const std::string j = record_json(&system, false);
+  EXPECT_EQ(j.substr(0, j.find(",\"listed\"")), R"({"address":"2:2/1","domain":"fidonet")");
+  EXPECT_NE(j.find(R"("internet":[{"protocol":"binkp","host":"bbs.example.org","port":24554,)"
+                   R"("source":"system"},)"),
+            std::string::npos)
+      << j;
+  EXPECT_NE(j.find(R"("email":[{"protocol":"IMI","address":"sysop@example.org"},)"
+                   R"({"protocol":"ITX","address":"other@example.org"},)"
+                   R"({"protocol":"EVY","address":"sysop@example.org"}],)"
+                   R"("gateways":["UUCP","FIDO"],"incoming_ipv4":false,)"),
+            std::string::npos)
+      << j;
+
+  const node_record phone = found(list, "2:2/2");
+  const std::string phone_text = text_of(&phone);
+  EXPECT_NE(phone_text.find("  internet  binkp 192.0.2.1:24554 (from the phone)\n"
+                            "  internet  telnet (no host):(no port)\n  route"),
+            std::string::npos)
+      << phone_text;
+  EXPECT_NE(record_json(&phone, false)
+                .find(R"({"protocol":"binkp","host":"192.0.2.1","port":24554,"source":"phone"},)"
+                      R"({"protocol":"telnet","host":null,"port":null,"source":null}],)"
+                      R"("email":[],"gateways":[],"incoming_ipv4":true,)"),
+            std::string::npos);
 }
 
 }  // namespace

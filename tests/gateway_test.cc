@@ -70,7 +70,7 @@ TEST(SampleGateway, NodeinfoListsWhatMknlxCompiledAndHowMailReachesIt) {
   std::vector<std::string> listed;
   for (const std::string& line : text_lines(patterns.out))
     if (!line.empty() && line[0] != ' ')
-      listed.push_back(line.substr(0, line.find(' ')));
+      listed.push_back(line.substr(0, line.find('@')));  // "2:2448/1@fidonet  Node"
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, nodes);
 
@@ -83,6 +83,16 @@ TEST(SampleGateway, NodeinfoListsWhatMknlxCompiledAndHowMailReachesIt) {
       << gateway_node.out;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  route     zone 2, boss 2:2448/2"), lines.end())
       << gateway_node.out;
+
+  // The second network's node of the same number, asked by its domain.
+  const run_result twin = run_program(
+      {NODEINFO_PATH, "-l", "NODELIST.TXT", "-l", "TINYNET.TXT", "1:102/101@tinynet"}, options);
+  EXPECT_EQ(twin.status, 0) << twin.err;
+  const std::vector<std::string> twin_lines = text_lines(twin.out);
+  ASSERT_GE(twin_lines.size(), 10U) << twin.out;
+  EXPECT_EQ(twin_lines[0], "1:102/101@tinynet  Node");
+  EXPECT_EQ(twin_lines[7], "  internet  binkp twin-a.example.org:24554");
+  EXPECT_EQ(twin_lines[8], "  internet  binkp twin-b.example.org:24554");
 }
 
 TEST(SampleGateway, VeskListsTheSampleSpoolBothWays) {

@@ -33,6 +33,14 @@ status=0
 "$bin/nodeinfo/nodeinfo" -l NODELIST.TXT --json '2:2448/*' 1:102/999 || status=$?
 echo "(exit status $status: 2 means something asked for is not listed)"
 
+step "Two networks, each with its list: the domain says which network's node is meant" \
+     "nodeinfo -l NODELIST.TXT -l TINYNET.TXT 1:102/101@tinynet 1:102/102@tinynet"
+"$bin/nodeinfo/nodeinfo" -l NODELIST.TXT -l TINYNET.TXT 1:102/101@tinynet 1:102/102@tinynet
+
+step "binkd's node lines for both networks, for an include in binkd.conf" \
+     "nodeinfo --binkd -l NODELIST.TXT -l TINYNET.TXT"
+"$bin/nodeinfo/nodeinfo" --binkd -l NODELIST.TXT -l TINYNET.TXT
+
 cd spool
 # Git keeps no modification times, and a job's time is its execute file's:
 # the sample jobs are dated here, relative to now.
