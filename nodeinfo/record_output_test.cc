@@ -146,12 +146,11 @@ TEST(RecordOutput, TextRoutesAndInternetLinesOfEveryKind) {
       {"2:2448/1", hub_route, R"("internet":[])"},
       {"2:2448/1.7", "  route     zone 2, boss 2:2448/1\n", R"("hub":null,"boss":"2:2448/1")"},
       {"2:2448/2",
-       "  internet  binkp [bracketed.example]:(no port)\n  internet  telnet (no host):23\n" +
-           hub_route,
+       "  internet  binkp (no host):(no port)\n  internet  telnet (no host):23\n" + hub_route,
        R"("speed":999999999,)"
        R"("flags":["IBN:[bracketed.example]:0","ITN"],"internet":[)"
-       R"({"protocol":"binkp","host":"bracketed.example","port":null},)"
-       R"({"protocol":"telnet","host":null,"port":23}])"},
+       R"({"protocol":"binkp","host":null,"port":null,"source":null},)"
+       R"({"protocol":"telnet","host":null,"port":23,"source":null}])"},
       {"2:2448/3", hub_route, R"("speed":"4294967296")"},
   };
   for (const text_case& c : cases) {
