@@ -87,6 +87,16 @@ std::string binkd_config(const std::string& dir, const std::string& address,
 TEST(Binkd, ReadsTheNodeLinesOfEveryNetworkWithTheHostsExpected) {
   REQUIRE_BINKD();
   temp_dir dir;
+  // A node of more hosts than a line binkd reads can hold.
+  std::string many = ",9,Many,L,S,-,300,IBN";
+  std::string many_hosts;
+  for (int i = 0; i < 30; ++i) {
+    const std::string host =
+        "h" + std::to_string(100 + i) + "." + std::string(40, 'x') + ".example";
+    many += ",INA:" + host;
+    if (i < 18)
+      many_hosts += (i == 0 ? "" : ";") + host;
+  }
   write_file(dir.file("FIDO.TXT"),
              ";A FidoNet Nodelist for Friday, January 1, 2027\r\n"
              "Zone,2,Z,L,S,-,300,CM\r\n"
@@ -98,7 +108,8 @@ TEST(Binkd, ReadsTheNodeLinesOfEveryNetworkWithTheHostsExpected) {
              "Down,5,Gone,L,S,-,300,IBN:gone.example\r\n"
              "Hold,6,Away,L,S,-,300,IBN:away.example\r\n"
              ",7,Telnet_Only,L,S,-,300,ITN:telnet.example\r\n"
-             ",8,Bad_Flag,L,S,-,300,IBN:[2001:db8::a:24554\r\n");
+             ",8,Bad_Flag,L,S,-,300,IBN:[2001:db8::a:24554\r\n" +
+                 many + "\r\n");
   write_file(dir.file("OTHER.TXT"),
              "Zone,21,Z,L,S,-,300,CM\r\n"
              ",1,Other,L,S,-,300,CM,IBN:other.example:24554\r\n");
@@ -107,7 +118,10 @@ TEST(Binkd, ReadsTheNodeLinesOfEveryNetworkWithTheHostsExpected) {
   ASSERT_EQ(r.status, 0) << r.err;
   // Left out: the Down and Hold nodes; the zone lines, the telnet node
   // and the node whose flag gives no host.
-  EXPECT_EQ(r.err, "nodeinfo: 6 entries left out: 2 Down or Hold, 4 with no binkp host\n");
+  EXPECT_EQ(r.err,
+            "nodeinfo: 2:5020/9@fidonet: 12 of its binkp hosts left out, the last ones: binkd "
+            "reads a line of at most 1000 characters\n"
+            "nodeinfo: 6 entries left out: 2 Down or Hold, 4 with no binkp host\n");
   write_file(dir.file("nodes.inc"), r.out);
   ASSERT_EQ(mkdir(dir.file("inb").c_str(), 0755), 0);
   // The operator's own line after the include keeps its password.
@@ -127,6 +141,7 @@ TEST(Binkd, ReadsTheNodeLinesOfEveryNetworkWithTheHostsExpected) {
                        {"2:5020/2@fidonet", "bbs.example.org:24555"},
                        {"2:5020/3@fidonet", "192.0.2.3"},
                        {"2:5020/4@fidonet", "pvt.example"},
+                       {"2:5020/9@fidonet", many_hosts},
                        {"21:21/1@othernet", "other.example"},
                    }))
       << r.out << dump.out;

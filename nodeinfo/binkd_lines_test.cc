@@ -60,9 +60,42 @@ TEST(BinkdLines, OneLinePerEntryWithItsBinkpHostsOrWhyItIsLeftOut) {
     search_list("LIST", &text, &request, &results);
     ASSERT_EQ(results.answers[0].size(), 1U) << c.address;
     std::string line;
-    EXPECT_EQ(binkd_node_line(&results.answers[0][0], &line), c.verdict) << c.address;
+    std::size_t left_out = 9;
+    EXPECT_EQ(binkd_node_line(&results.answers[0][0], &line, &left_out), c.verdict) << c.address;
     EXPECT_EQ(line, c.line) << c.address;
+    EXPECT_EQ(left_out, 0U) << c.address;
   }
+}
+
+// binkd stops at a line longer than it reads: the hosts that do not fit are
+// left out, the first ones kept in order.
+TEST(BinkdLines, ALineKeepsTheHostsThatFitInWhatBinkdReads) {
+  std::string list = "Zone,2,Z,L,S,-,300\r\nHost,5020,N,L,S,-,300\r\n,1,Many,L,S,-,300,IBN";
+  std::vector<std::string> hosts;
+  for (int i = 0; i < 30; ++i) {
+    hosts.push_back("h" + std::to_string(100 + i) + "." + std::string(40, 'x') + ".example.org");
+    list += ",INA:" + hosts.back();
+  }
+  list += "\r\n";
+  const std::vector<std::string_view> text = {list};
+  search_request request;
+  node_query q;
+  ASSERT_TRUE(parse_node_query("2:5020/1", &q));
+  request.queries.push_back(q);
+  request.list_domain = "fidonet";
+  search_results results;
+  search_list("LIST", &text, &request, &results);
+  ASSERT_EQ(results.answers[0].size(), 1U);
+  std::string line;
+  std::size_t left_out = 0;
+  ASSERT_EQ(binkd_node_line(&results.answers[0][0], &line, &left_out), binkd_line::written);
+  // 57 characters a host, and a ;: 16 fit after "node 2:5020/1@fidonet ".
+  std::string expected = "node 2:5020/1@fidonet ";
+  for (std::size_t i = 0; i < 16; ++i)
+    expected += (i == 0 ? "" : ";") + hosts[i];
+  EXPECT_EQ(line, expected + " -");
+  EXPECT_LE(line.size(), BINKD_LINE_SIZE);
+  EXPECT_EQ(left_out, 14U);
 }
 
 }  // namespace

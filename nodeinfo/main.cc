@@ -413,9 +413,14 @@ void take_binkd_line(binkd_output* out, const node_record* r) {
   if (!out->nodes.insert(address_with_domain(r->address, r->domain)).second)
     return;  // given by an address asked before
   std::string line;
-  switch (binkd_node_line(r, &line)) {
+  std::size_t hosts_left_out = 0;
+  switch (binkd_node_line(r, &line, &hosts_left_out)) {
     case binkd_line::written:
       out->lines.push_back(std::move(line));
+      if (hosts_left_out != 0)
+        say(address_with_domain(r->address, r->domain) + ": " + std::to_string(hosts_left_out) +
+            " of its binkp hosts left out, the last ones: binkd reads a line of at most " +
+            std::to_string(BINKD_LINE_SIZE) + " characters");
       break;
     case binkd_line::down_or_hold:
       ++out->down_or_hold;
