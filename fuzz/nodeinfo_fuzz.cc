@@ -13,8 +13,10 @@
 //   nobody asks about) is the one a pattern over its zone finds (reading
 //   every line), with the same record, and the same when the text comes
 //   in blocks;
-// - every entry's I-flags give one internet address each, whose host lies
-//   within the flag's text, and its JSON is well-formed UTF-8.
+// - every entry's protocol flags give its internet addresses: at least one
+//   for each, none twice, each host a host name or an IP address taken
+//   from a flag, the system name or the phone, never other text; its JSON
+//   is well-formed UTF-8 and its binkd node line one binkd reads.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "mknlx/compile.h"
+#include "nodeinfo/binkd_lines.h"
 #include "nodeinfo/internet_flags.h"
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/node_record.h"
@@ -122,26 +125,76 @@ void check_flags(const std::vector<read_entry>& entries) {
     std::vector<std::string_view> flags(
         fields.begin() + std::min<std::ptrdiff_t>(7, static_cast<std::ptrdiff_t>(fields.size())),
         fields.end());
-    std::size_t i_flags = 0;
+    std::size_t protocol_flags = 0;
     for (std::string_view f : flags) {
       const std::string_view name = f.substr(0, f.find(':'));
       for (const internet_protocol& p : INTERNET_PROTOCOLS)
         if (name.size() == 3 && (name[0] | 0x20) == (p.flag[0] | 0x20) &&
             (name[1] | 0x20) == (p.flag[1] | 0x20) && (name[2] | 0x20) == (p.flag[2] | 0x20))
-          ++i_flags;
+          ++protocol_flags;
     }
-    const std::vector<internet_address> addresses = internet_addresses(flags);
-    fuzz_check(addresses.size() == i_flags, "one internet address per I-flag");
-    for (const internet_address& a : addresses) {
-      if (!a.has_host)
+    entry_reach reach;
+    reach.system = fields.size() > 2 ? fields[2] : std::string_view();
+    reach.phone = fields.size() > 5 ? fields[5] : std::string_view();
+    reach.flags = &flags;
+    const std::vector<internet_address> addresses = internet_addresses(&reach);
+    fuzz_check((protocol_flags == 0) == addresses.empty(),
+               "addresses come from protocol flags, at least one from each");
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+      const internet_address& a = addresses[i];
+      for (std::size_t j = 0; j < i; ++j)
+        fuzz_check(!(addresses[j].protocol == a.protocol && addresses[j].host == a.host &&
+                     addresses[j].port == a.port && addresses[j].has_host == a.has_host),
+                   "no address twice");
+      if (!a.has_host) {
+        fuzz_check(a.source == address_source::none && a.host.empty(), "no host, no source");
         continue;
-      bool inside = false;
+      }
+      fuzz_check(a.port != 0, "a known host has a port");
+      fuzz_check(
+          a.is_ipv6 ? is_ipv6_address(a.host) : is_ipv4_address(a.host) || is_host_name(a.host, 1),
+          "a host is a host name or an IP address, never other text");
+      bool in_flag = false;
       for (std::string_view f : flags)
-        inside = inside || (a.host.data() >= f.data() &&
-                            a.host.data() + a.host.size() <= f.data() + f.size());
-      fuzz_check(inside && !a.host.empty(), "a host is a piece of a flag's text");
+        in_flag = in_flag || f.find(a.host) != std::string_view::npos;
+      switch (a.source) {
+        case address_source::flag:
+        case address_source::ina:
+          fuzz_check(in_flag, "a flag's host is a piece of a flag's text");
+          break;
+        case address_source::system:
+          fuzz_check(a.host == reach.system, "the system name's host is the system name");
+          break;
+        case address_source::phone:
+          fuzz_check(reach.phone.starts_with("000-") && is_ipv4_address(a.host),
+                     "the phone's host is an IPv4 address");
+          break;
+        case address_source::none:
+          fuzz_check(false, "a known host has a source");
+          break;
+      }
     }
   }
+}
+
+// A node line binkd can read: "node ADDRESS [-6 ]HOSTS -", no blank but
+// between its fields, no longer than binkd reads.
+void check_binkd_line(const node_record* r) {
+  std::string line;
+  std::size_t left_out = 0;
+  if (binkd_node_line(r, &line, &left_out) != binkd_line::written) {
+    fuzz_check(line.empty() && left_out == 0, "no line, nothing left out of it");
+    return;
+  }
+  fuzz_check(line.size() <= BINKD_LINE_SIZE, "a line binkd reads whole");
+  fuzz_check(line.starts_with("node " + r->address + " ") && line.ends_with(" -"),
+             "address first, password last");
+  std::string_view hosts = std::string_view(line).substr(6 + r->address.size());
+  hosts.remove_suffix(2);
+  if (hosts.starts_with("-6 "))
+    hosts.remove_prefix(3);
+  fuzz_check(!hosts.empty() && hosts.find_first_of(" \t#\r\n") == std::string_view::npos,
+             "the hosts are one field");
 }
 
 void check_search(std::string_view text, std::size_t cut, const std::vector<read_entry>& entries) {
@@ -164,6 +217,7 @@ void check_search(std::string_view text, std::size_t cut, const std::vector<read
     for (const node_record& r : answers) {
       const std::string json = record_json(&r, false);
       fuzz_check(!nlohmann::json::parse(json, nullptr, false).is_discarded(), "JSON parses");
+      check_binkd_line(&r);
       if (++asked > 12)
         continue;
       search_request one;

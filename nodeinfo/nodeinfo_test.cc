@@ -300,7 +300,7 @@ TEST(Nodeinfo, AnAddressWithADomainIsAnsweredByItsNetworksLists) {
       {{"-l", "FIDO.TXT", "-l", "othernet=OTHER.TXT", "1:100/1@tqwnet", "1:100/1@fidonet"},
        1,
        {"1:100/1@fidonet  Node"},
-       "nodeinfo: 1:100/1@tqwnet: no list of the network tqwnet\n"},
+       "nodeinfo: 1:100/1@tqwnet: no list of the network tqwnet"},
       {{"-l", "./a=b", "1:100/2"}, 0, {"1:100/2  Node"}, ""},
       {{"-l", "my net=OTHER.TXT", "1:100/2"}, 1, {}, "\"my net\" is no network's domain"},
       {{"-l", "fidonet=", "1:100/2"}, 1, {}, "fidonet=: the list's name is empty"},
@@ -372,7 +372,7 @@ TEST(Nodeinfo, BinkdLinesAndTheirStatus) {
     const run_result r = nodeinfo(dir.path, args);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(text_lines(r.out), text_lines(c.out));
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(text_lines(r.err), text_lines(c.err));
   }
 }
 
