@@ -22,6 +22,8 @@
 #            size.
 #   vesk --summary in, and vesk --json in, --older-than 0 in (which
 #            keeps every job), against vesk in at 300,000 jobs.
+#   vesk --check and vesk --metrics FILE (both directions), against
+#            vesk --summary over the same spool of 20,000 jobs.
 #   uustat   Taylor UUCP's "uustat -a" over jobs queued with "uux -r" in a
 #            private configuration, against vesk at the same size.
 #
@@ -215,6 +217,14 @@ for n in $spool_sizes; do
     exit 1
   fi
 done
+line=$(cd "$data/spool-20000" && MYFEED=feedsite MYSITE=oursite "$vesk" --check || true)
+case "$line" in
+  "VESK WARNING - in: 20000 jobs, "*" in_jobs=20000;;;0 "*" in_missing=2000;;;0 "*) ;;
+  *)
+    echo "run.sh: vesk --check says, for 20,000 jobs, one in ten missing: $line" >&2
+    exit 1
+    ;;
+esac
 log "checks passed: nodechk misses all $addresses addresses; vesk lists every job, one in ten missing"
 
 # --- timing -------------------------------------------------------------
@@ -284,6 +294,13 @@ bench_pair summary "$data/spool-$big_spool" "$big_runs" "$vesk --summary in" "$v
 bench_pair summary-both "$data/spool-$big_spool" "$big_runs" "$vesk --summary" "$vesk in"
 bench_pair json "$data/spool-$big_spool" "$big_runs" "$vesk --json in" "$vesk in"
 bench_pair older-than "$data/spool-$big_spool" "$big_runs" "$vesk --older-than 0 in" "$vesk in"
+# The monitoring options, against the summary they are made from.
+mon_runs=$(((runs * 5000 + 19999) / 20000 + 2))
+mkdir -p "$data/metrics"
+chmod 1777 "$data/metrics"  # vesk may run as BENCH_USER
+bench_pair check "$data/spool-20000" "$mon_runs" "$vesk --check" "$vesk --summary"
+bench_pair metrics "$data/spool-20000" "$mon_runs" "$vesk --metrics $data/metrics/vesk.prom" \
+  "$vesk --summary"
 rss[summary]=$(cd "$data/spool-$big_spool" && max_rss "$vesk" --summary)
 rss[json]=$(cd "$data/spool-$big_spool" && max_rss "$vesk" --json in)
 if [ "$have_uucp" = 1 ]; then
@@ -362,6 +379,15 @@ q=$(fmt2 "${r[older-than]}")
 row "vesk --older-than 0 in (keeps every job)" "$(ms "${t[older-than]}")" "$(ms "${f[older-than]}")" "${q}x" "-" "-"
 row "max RSS, vesk --summary" "$(mib "${rss[summary]}")" "-" "-" "-" "-"
 row "max RSS, vesk --json in" "$(mib "${rss[json]}")" "-" "-" "-" "-"
+echo
+echo "The monitoring options at 20,000 jobs, each against vesk --summary (both directions) in one hyperfine call"
+echo
+row measurement option "--summary" ratio goal result
+rule
+q=$(fmt2 "${r[check]}")
+row "vesk --check" "$(ms "${t[check]}")" "$(ms "${f[check]}")" "${q}x" "<= 1.05x" "$(verdict "$q" 1.05)"
+q=$(fmt2 "${r[metrics]}")
+row "vesk --metrics FILE" "$(ms "${t[metrics]}")" "$(ms "${f[metrics]}")" "${q}x" "-" "-"
 if [ "$have_uucp" = 1 ]; then
   echo
   echo "Against Taylor UUCP: vesk in against uustat -a over the same number of jobs"

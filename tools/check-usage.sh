@@ -7,7 +7,8 @@
 # usage: check-usage.sh PROGRAM MAIN_FILE MAN_PAGE
 #
 # Each place gives the forms of the command line, one a line, each
-# starting with the program's name:
+# starting with the program's name (a form may go on in lines indented
+# deeper that begin with "["):
 #   --help     the line that begins "usage:" (in any case; the program's
 #              path there is taken as its name) and the lines after it
 #              that begin with blanks and the name; options that --help
@@ -50,11 +51,15 @@ forms() {
     !started && tolower($0) ~ /^[[:space:]]*usage:/ {
       started = 1
       sub(/^[[:space:]]*[Uu][Ss][Aa][Gg][Ee]:[[:space:]]*/, "")
-      print
+      form = $0
       next
     }
     started && !ended {
-      if (tolower($0) ~ "^[[:space:]]+" lname "([[:space:]]|$)") { print; next }
+      if (tolower($0) ~ "^[[:space:]]+" lname "([[:space:]]|$)") { print form; form = $0; next }
+      # A form too long for its line goes on in the next, indented, from
+      # a "[" (a comment held to its column limit).
+      if ($0 ~ /^[[:space:]]+\[/) { form = form " " $0; next }
+      print form
       ended = 1
     }
     ended && !options && $0 ~ /^Options, before [^ ]*:$/ {
@@ -70,7 +75,10 @@ forms() {
       opt = "[" $1 (($2 ~ /^[A-Z]+$/) ? " " $2 : "") "]"
       optionals = optionals (optionals == "" ? "" : " ") opt
     }
-    END { if (before != "") printf "OPTIONS\t%s\t%s\n", before, optionals }
+    END {
+      if (started && !ended) print form
+      if (before != "") printf "OPTIONS\t%s\t%s\n", before, optionals
+    }
   '
 }
 

@@ -133,7 +133,11 @@ TEST(VeskCommandLine, AnswersHelpAndVersionOnStandardOutput) {
                            "         --json "))
       << help.out;
   EXPECT_NE(help.out.find("         --summary           jobs, bytes and the oldest job of each "
-                          "direction\n\nYou may also set"),
+                          "direction\n"),
+            std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("         --metrics FILE      the figures in Prometheus text format, "
+                          "into FILE\n\nYou may also set"),
             std::string::npos)
       << help.out;
   EXPECT_NE(help.out.find("SET MYFEED="), std::string::npos);
@@ -290,6 +294,43 @@ TEST(VeskListing, ASpoolItMayNotReadIsAFailureNotAnEmptyQueue) {
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.status, 1);
+}
+
+// A check that cannot read the spool is UNKNOWN, and says why on its one
+// line; metrics that cannot be made whole are not written.
+TEST(VeskListing, ASpoolItMayNotReadIsUnknownToACheckAndWritesNoMetrics) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  temp_dir out;
+  chmod(out.path.c_str(), 0777);
+  const std::string metrics = out.file("vesk.prom");
+  write_file(metrics, "old\n");
+  chmod(metrics.c_str(), 0666);
+  run_options options = permission_run(spool);
+  ASSERT_EQ(chmod(spool.path.c_str(), 0311), 0);  // search, no reading
+  const run_result check = run_program({VESK_PATH, "--check"}, options);
+  const run_result written = run_program({VESK_PATH, "--metrics", metrics}, options);
+  chmod(spool.path.c_str(), 0755);
+  EXPECT_EQ(check.out, "VESK UNKNOWN - cannot read the spool directory: Permission denied\n");
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(written.err, "vesk: cannot read the spool directory: Permission denied\n");
+  EXPECT_EQ(written.status, 1);
+
+  // A job file it cannot open: the check names it, the metrics are not
+  // written.
+  write_file(spool.file("0N0002.X"), "C rnews\nF D.feedsitN0002\n");
+  ASSERT_EQ(chmod(spool.file("0N0002.X").c_str(), 0), 0);
+  const run_result job = run_program({VESK_PATH, "--check", "in"}, options);
+  EXPECT_EQ(job.out, "VESK UNKNOWN - cannot read the job file 0N0002.X: Permission denied\n");
+  EXPECT_EQ(job.err, "");
+  EXPECT_EQ(job.status, 3);
+  const run_result partial = run_program({VESK_PATH, "--metrics", metrics, "in"}, options);
+  EXPECT_NE(partial.err.find("vesk: 0N0002.X: Permission denied\n"), std::string::npos)
+      << partial.err;
+  EXPECT_NE(partial.err.find("vesk.prom not written"), std::string::npos) << partial.err;
+  EXPECT_EQ(partial.status, 1);
+  EXPECT_EQ(read_file(metrics), "old\n");
 }
 
 TEST(VeskListing, NamesAJobFileItCannotOpenAndListsTheRest) {

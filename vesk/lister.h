@@ -31,6 +31,14 @@ extern bool show_json;             // --json: one JSON object a line, no banner 
 extern bool show_summary;          // --summary: one line for each direction instead of rows
 extern bool only_older;            // --older-than HOURS given
 extern std::int64_t older_than_s;  // HOURS in whole seconds: shown when the age is more
+extern bool run_check;             // --check: a monitoring plugin's status line
+extern const char* metrics_path;   // --metrics FILE: the file, else nullptr
+// --check's ages, -w and -c: in whole seconds, and as the command line
+// gave them (for the status line).
+extern std::int64_t warning_age_s;
+extern const char* warning_hours;
+extern std::int64_t critical_age_s;
+extern const char* critical_hours;
 // The time the listing began, in Unix seconds: ages are counted to it.
 extern std::int64_t listing_now;
 // How many rows (or summed jobs) were shown; with --older-than the status
@@ -47,10 +55,14 @@ extern char job_data[VESK_TEXT_SIZE];     // "F" line: UUCP name of the data fil
 extern const char* job_name;              // the execute file's name
 extern bool job_queued_known;             // whether the host told its time
 extern std::int64_t job_queued;           // its modification time, Unix seconds
+extern std::uint32_t job_queued_ns;       // and the nanoseconds within that second
 
 // Set when a job file could not be opened for another reason than another
-// program holding it; the listing then ends with status 1.
+// program holding it; the listing then ends with status 1.  The first such
+// file and why, for --check, which says it on its one line.
 extern bool some_job_unreadable;
+extern char unreadable_job[VESK_TEXT_SIZE];
+extern char unreadable_reason[VESK_TEXT_SIZE];
 
 // Sets the values of a listing as the command line would set them: the
 // feed's and our own site names (cut to 255 characters) and the direction
@@ -59,17 +71,25 @@ extern bool some_job_unreadable;
 void set_listing(const char* remote, const char* our, bool inbound);
 
 // Takes the options that stand before the direction word in argv, sets
-// show_json, show_summary, only_older and older_than_s, and points
-// vesk_argc and vesk_argv at the rest.  An unknown option, one without its
-// value or a bad number of hours ends the program with a message on
-// stderr and status 1; "--help" among options brings the help text,
-// "--version" the usage text.
+// the option values above, and points vesk_argc and vesk_argv at the rest.
+// An unknown option, one without its value, a bad number of hours or
+// options that do not go together end the program with a message on
+// stderr and status 1 (under --check: an UNKNOWN status line on stdout and
+// status 3).  "--help" among options brings the help text (status 3 under
+// --check); "--version" the usage text, or with an option for scripts or
+// monitoring the error.  -w and -c are options only where --check stands
+// among the options.
 void parse_lister_options(int argc, char** argv);
 
 // Fills remotename, ourname and listing_inbound from MYFEED, MYSITE and the
 // arguments; ends the program through the usage text when the command line
-// is unusable.
+// is unusable, or, with an option for scripts or monitoring (--json,
+// --summary, --older-than, --check, --metrics), with a message that says
+// what is wrong, status 1 (under --check the UNKNOWN line, status 3).
 void parse_lister_args();
+
+// Whether an option for scripts or monitoring was given.
+bool for_scripts_or_monitoring();
 
 // Prints the usage text and ends the program with status 0 (1 when it
 // could not be written).
@@ -94,5 +114,11 @@ void list_jobs();
 
 // Sums up the chosen direction's jobs and writes its line (--summary).
 void summarise_jobs();
+
+// --check and --metrics: sums up both directions, inbound first (or the
+// one listing_inbound names, when direction_given), and writes the status
+// line or the metrics file.  spool_failure is why the spool directory
+// could not be read, or nullptr.  Returns the exit status.
+int monitor_spool(bool direction_given, const char* spool_failure);
 
 #endif

@@ -1,6 +1,7 @@
 // vesk - list the jobs waiting in a UUCP spool directory
 //
-// usage: vesk [--json] [--older-than HOURS] [--summary] [in/out] remotename ourname
+// usage: vesk [--json] [--older-than HOURS] [--summary] [--check] [-w HOURS] [-c HOURS]
+//            [--metrics FILE] [in/out] remotename ourname
 //        vesk --help | --version
 //
 // Lists the outbound execute files (*.XQT) of the current directory, or
@@ -16,13 +17,18 @@
 // jobs queued more than HOURS ago (a job's time is its execute file's
 // modification time); --summary writes one line for each direction (both
 // when no direction word is given): jobs, bytes of their data files, the
-// oldest job and its age.
+// oldest job and its age.  --check writes a monitoring plugin's status
+// line (Nagios, Icinga) and ends with its state, 0 OK to 3 UNKNOWN;
+// --metrics FILE writes the same figures to FILE for Prometheus'
+// node_exporter.  With any of these options a command line that would
+// bring the usage text is an error.
 //
 // Exit status 0; 1 when the spool directory cannot be read, when a job
 // file cannot be opened for any reason but another program holding it
 // (it is named on stderr and the listing goes on), when the listing
 // could not be written to standard output, or for a bad option; with
 // --older-than, 2 when at least one job is that old (and nothing failed).
+// --check: the state's status.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -72,13 +78,17 @@ int main(int argc, char** argv) {
   listing_now = std::chrono::duration_cast<std::chrono::seconds>(
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
-  // JSON lines and summaries are for scripts and monitoring: only the
-  // listing has a banner and a header.
-  const bool plain_listing = !show_json && !show_summary;
+  // JSON lines, summaries, checks and metrics are for scripts and
+  // monitoring: only the listing (with --older-than too) has a banner and
+  // a header.
+  const bool plain_listing = !show_json && !show_summary && !run_check && metrics_path == nullptr;
   if (plain_listing)
     std::fputs(BANNER, stderr);
+  const char* failure = dos_dir_read();
+  if (run_check || metrics_path != nullptr)
+    return monitor_spool(direction_given, failure);
   // A spool that cannot be read must not list as an empty queue.
-  if (const char* failure = dos_dir_read()) {
+  if (failure != nullptr) {
     std::fprintf(stderr, "%s: cannot read the spool directory: %s\n", VESK_NAME, failure);
     return EXIT_FAILED;
   }
