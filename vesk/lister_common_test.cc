@@ -241,7 +241,8 @@ TEST(VeskOptions, RefusesBadOptionsAndTakesNoneAfterTheDirectionWord) {
   // A word of one dash is no option: the direction word, which gives the
   // usage text, as it always did.
   const run_result dash = vesk(spool, {"-json", "in"});
-  EXPECT_TRUE(dash.out.starts_with("Usage:   VESK [in/out] remotename ourname\n")) << dash.out;
+  EXPECT_TRUE(dash.out.starts_with(with_line_ends("Usage:   VESK [in/out] remotename ourname\n")))
+      << dash.out;
   EXPECT_EQ(dash.status, 0);
   // --help among options is the help text, with the options.
   EXPECT_NE(vesk(spool, {"--json", "--help"}).out.find("--older-than HOURS"), std::string::npos);
