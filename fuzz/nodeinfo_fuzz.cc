@@ -4,8 +4,10 @@
 // The input is nodelist text.  Its first byte picks where the text is cut
 // into two pieces (as an edition that a nodediff made is held), and into
 // blocks a source hands out: blocks that follow one another in memory (a
-// line running on from one into the next is read in place) and blocks
-// held apart (it is copied).  The reader must not crash, and:
+// line running on from one into the next is read in place), blocks held
+// apart (it is copied), and blocks read one after another into one buffer,
+// as nodeinfo reads a file it cannot map (it is copied before the next
+// block overwrites it).  The reader must not crash, and:
 // - the entries read from the pieces and from the blocks are those read
 //   from the whole text;
 // - the listed entries are what the compiler indexes (zones, nets, nodes);
@@ -67,28 +69,37 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
   return entries;
 }
 
+// How the blocks a source hands out lie in memory.
+enum class block_memory {
+  in_place,  // the first two views of the text, one after the other; the last a copy
+  apart,     // each a copy of its own, all kept
+  one_buffer,  // each read into the same buffer, over the one before it
+};
+
 // The text handed out by a source in three blocks, cut at the Ctrl-Z by
 // the source, as nodeinfo's file reader hands out a file: cut at cut and
-// halfway through the rest.  Together, the first two are views of the
-// text, one after the other in memory, and the last a copy held apart;
-// apart, each is a copy.
+// halfway through the rest.
 struct held_blocks {
   std::string copies[3];
   std::string_view blocks[3];
+  block_memory memory = block_memory::in_place;
+  std::string buffer;  // for one_buffer: as large as the largest block
   int next = 0;
 };
 
-void cut_blocks(std::string_view text, std::size_t cut, bool apart, held_blocks* b) {
+void cut_blocks(std::string_view text, std::size_t cut, block_memory memory, held_blocks* b) {
   const std::size_t middle = cut + (text.size() - cut) / 2;
   const std::string_view parts[3] = {text.substr(0, cut), text.substr(cut, middle - cut),
                                      text.substr(middle)};
+  b->memory = memory;
   for (int i = 0; i < 3; ++i) {
-    if (apart || i == 2) {
+    if (memory != block_memory::in_place || i == 2) {
       b->copies[i].assign(parts[i]);
       b->blocks[i] = b->copies[i];
     } else {
       b->blocks[i] = parts[i];
     }
+    b->buffer.resize(std::max(b->buffer.size(), parts[i].size()));
   }
 }
 
@@ -97,6 +108,10 @@ bool next_block(void* source, std::string_view* piece, bool* ends) {
   if (b->next == 3)
     return false;
   *piece = b->blocks[b->next++];
+  if (b->memory == block_memory::one_buffer) {
+    piece->copy(b->buffer.data(), piece->size());
+    *piece = std::string_view(b->buffer.data(), piece->size());
+  }
   const std::size_t ctrl_z = piece->find('\x1A');
   *ends = ctrl_z != std::string_view::npos;
   *piece = piece->substr(0, ctrl_z);
@@ -108,12 +123,17 @@ void start_block_reader(held_blocks* b, nodelist_reader* reader) {
   static const std::vector<std::string_view> none;
   reader->more = next_block;
   reader->source = b;
+  reader->pieces_stay = b->memory != block_memory::one_buffer;
   start_nodelist_reader(reader, "FUZZ.LST", &none);
 }
 
-std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut, bool apart) {
+constexpr block_memory BLOCK_MEMORIES[] = {block_memory::in_place, block_memory::apart,
+                                           block_memory::one_buffer};
+
+std::vector<read_entry> entries_from_source(std::string_view text, std::size_t cut,
+                                            block_memory memory) {
   held_blocks blocks;
-  cut_blocks(text, cut, apart, &blocks);
+  cut_blocks(text, cut, memory, &blocks);
   nodelist_reader reader;
   start_block_reader(&blocks, &reader);
   return drain(&reader);
@@ -236,9 +256,9 @@ void check_search(std::string_view text, std::size_t cut, const std::vector<read
       fuzz_check(seen, "the entry found is one that reading every line finds");
       // Passing over nets from block to block, lines run on in place or
       // copied: the same entry.
-      for (const bool apart : {false, true}) {
+      for (const block_memory memory : BLOCK_MEMORIES) {
         held_blocks blocks;
-        cut_blocks(text, cut, apart, &blocks);
+        cut_blocks(text, cut, memory, &blocks);
         nodelist_reader reader;
         start_block_reader(&blocks, &reader);
         search_results in_blocks;
@@ -264,10 +284,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<read_entry> pieces =
       entries_of({text.substr(0, cut), text.substr(cut)}, &dropped_pieces);
   fuzz_check(whole == pieces, "pieces read as the whole text");
-  fuzz_check(whole == entries_from_source(text, cut, false),
-             "blocks from a source read as the text, a line running on read in place or copied");
-  fuzz_check(whole == entries_from_source(text, cut, true),
-             "blocks held apart from a source read as the text, a line running on copied");
+  for (const block_memory memory : BLOCK_MEMORIES)
+    fuzz_check(whole == entries_from_source(text, cut, memory),
+               "blocks from a source read as the text: in place, held apart, in one buffer");
   fuzz_check(dropped_whole == dropped_pieces, "pieces drop what the whole text drops");
 
   nodelist_index index;

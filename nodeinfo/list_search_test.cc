@@ -509,19 +509,24 @@ TEST(ListSearch, PassingOverNetsGivesWhatReadingEveryLineGives) {
   }
 }
 
-// Pieces of every size from 1 to 300 bytes, handed out one at a time.
+// Pieces of every size from 1 to 300 bytes, handed out one at a time,
+// each read into the one buffer as nodeinfo reads a file it cannot map:
+// a piece overwrites the one before it.
 struct small_pieces {
   std::string_view text;
   std::size_t size = 0;
+  char buffer[300] = {};
 };
 
 bool next_small_piece(void* source, std::string_view* piece, bool* ends) {
   auto* p = static_cast<small_pieces*>(source);
   if (p->text.empty())
     return false;
-  p->size = p->size % 300 + 1;
-  *piece = p->text.substr(0, p->size);
-  p->text.remove_prefix(piece->size());
+  p->size = p->size % sizeof p->buffer + 1;
+  const std::string_view next = p->text.substr(0, p->size);
+  p->text.remove_prefix(next.size());
+  next.copy(p->buffer, next.size());
+  *piece = std::string_view(p->buffer, next.size());
   const std::size_t ctrl_z = piece->find('\x1A');
   *ends = ctrl_z != std::string_view::npos;
   *piece = piece->substr(0, ctrl_z);
@@ -530,31 +535,42 @@ bool next_small_piece(void* source, std::string_view* piece, bool* ends) {
 
 // A list read block by block (as nodeinfo reads a file) gives what the
 // whole text gives, whatever the lines that run on from block to block,
-// for addresses asked alone (the search passes over the other nets).
+// for addresses asked alone (the search passes over the other nets); and
+// so does the list whose first line, its Zone line, runs on over hundreds
+// of blocks.
 TEST(ListSearch, AListInBlocksGivesWhatTheWholeTextGives) {
   std::vector<std::string> asked;
   const std::string list = many_nets(&asked);
-  const std::vector<std::string_view> whole_text = {list};
-  for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13U : 1U) {
-    search_request request;
-    node_query q;
-    ASSERT_TRUE(parse_node_query(asked[i], &q));
-    request.queries.push_back(q);
-    search_results whole;
-    search_list("LIST", &whole_text, &request, &whole);
-    ASSERT_EQ(whole.answers[0].size(), 1U) << asked[i];
-    for (const std::size_t first : std::initializer_list<std::size_t>{0, 17, 123}) {
-      small_pieces pieces{list, first};
-      const std::vector<std::string_view> none;
-      nodelist_reader reader;
-      reader.more = next_small_piece;
-      reader.source = &pieces;
-      start_nodelist_reader(&reader, "LIST", &none);
-      search_results blocks;
-      search_entries("LIST", &reader, &request, &blocks);
-      ASSERT_EQ(blocks.answers[0].size(), 1U) << asked[i] << " " << first;
-      EXPECT_EQ(record_json(&blocks.answers[0][0], false), record_json(&whole.answers[0][0], false))
-          << asked[i];
+  std::string long_zone_line = "Zone,1,Z,L,S,-Unpublished-,300";
+  while (long_zone_line.size() < 140'000)
+    long_zone_line += ",XA";
+  const std::string long_first =
+      long_zone_line + list.substr(list.find("\r\nHost,"));  // without the comment and Zone line
+  for (const std::string& text : {list, long_first}) {
+    const std::vector<std::string_view> whole_text = {text};
+    for (std::size_t i = 0; i < asked.size(); i += i + 3 < asked.size() - 3 ? 13U : 1U) {
+      search_request request;
+      node_query q;
+      ASSERT_TRUE(parse_node_query(asked[i], &q));
+      request.queries.push_back(q);
+      search_results whole;
+      search_list("LIST", &whole_text, &request, &whole);
+      ASSERT_EQ(whole.answers[0].size(), 1U) << asked[i];
+      for (const std::size_t first : std::initializer_list<std::size_t>{0, 17, 123}) {
+        small_pieces pieces{text, first};
+        const std::vector<std::string_view> none;
+        nodelist_reader reader;
+        reader.more = next_small_piece;
+        reader.source = &pieces;
+        start_nodelist_reader(&reader, "LIST", &none);
+        search_results blocks;
+        search_entries("LIST", &reader, &request, &blocks);
+        ASSERT_EQ(blocks.answers[0].size(), 1U)
+            << asked[i] << " " << first << " first line " << text.find('\n');
+        EXPECT_EQ(record_json(&blocks.answers[0][0], false),
+                  record_json(&whole.answers[0][0], false))
+            << asked[i];
+      }
     }
   }
 }

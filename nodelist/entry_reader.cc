@@ -262,7 +262,7 @@ std::string_view finish_run_on(nodelist_reader* reader, std::string_view last) {
     reader->run_on = {};
     return line;
   }
-  reader->whole = std::move(reader->partial);
+  reader->whole.swap(reader->partial);  // each keeps its buffer for the next line
   reader->partial.clear();
   return reader->whole;
 }
@@ -290,6 +290,12 @@ bool next_line(nodelist_reader* reader, std::string_view* line) {
         piece = (*reader->pieces)[reader->next_piece++];
         have_piece = true;
       } else if (reader->more != nullptr) {
+        // The source may put the next piece where this one was: what the
+        // line has so far is copied first.
+        if (!reader->pieces_stay && !reader->run_on.empty()) {
+          reader->partial.assign(reader->run_on);
+          reader->run_on = {};
+        }
         bool ends = false;
         have_piece = reader->more(reader->source, &piece, &ends);
         if (have_piece) {
@@ -448,12 +454,14 @@ void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
                            const std::vector<std::string_view>* pieces) {
   std::vector<skipped_line>* skipped = reader->skipped;
   bool (*more)(void*, std::string_view*, bool*) = reader->more;
+  const bool pieces_stay = reader->pieces_stay;
   void* source = reader->source;
   *reader = nodelist_reader{};
   reader->file_name = file_name;
   reader->pieces = pieces;
   reader->skipped = skipped;
   reader->more = more;
+  reader->pieces_stay = pieces_stay;
   reader->source = source;
 }
 

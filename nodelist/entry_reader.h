@@ -78,13 +78,16 @@ struct nodelist_reader {
   std::size_t next_piece = 0;
   // Where the pieces after those come from, for a text read block by
   // block: sets *piece to the next one and returns true, or false at the
-  // end.  A piece stays valid until the next call; but a piece that
-  // begins where the one before it ended in memory (the windows of one
-  // mapped file) keeps that one valid too, so that a line running on from
-  // one into the other is read in place.  The source looks for the Ctrl-Z
-  // itself: a piece holds none, and *ends is set for the piece that a
-  // Ctrl-Z ended (the text ends with it).
+  // end.  A piece stays valid only until the next call (a source may read
+  // every block into one buffer), so the part of a line that runs on into
+  // the next piece is copied before the call; unless pieces_stay.  The
+  // source looks for the Ctrl-Z itself: a piece holds none, and *ends is
+  // set for the piece that a Ctrl-Z ended (the text ends with it).
   bool (*more)(void* source, std::string_view* piece, bool* ends) = nullptr;
+  // The source's pieces all stay valid while the reader reads (the
+  // windows of one mapped file): a line running on from one piece into
+  // the next, which begins where it ended in memory, is read in place.
+  bool pieces_stay = false;
   void* source = nullptr;
   std::string_view rest;  // what is left of the current piece, up to a Ctrl-Z
   bool ended = false;     // a Ctrl-Z ended the file
@@ -106,7 +109,7 @@ struct nodelist_reader {
 };
 
 // Sets the reader to the start of the text; pieces must outlive it.  The
-// reader's skipped, more and source are kept.
+// reader's skipped, more, pieces_stay and source are kept.
 void start_nodelist_reader(nodelist_reader* reader, std::string_view file_name,
                            const std::vector<std::string_view>* pieces);
 
