@@ -1148,6 +1148,39 @@ TEST(Mknlx, RunningOutOfMemoryIsAMessage) {
   EXPECT_FALSE(fs::exists(work / "NODELIST.NLX"));
 }
 
+// An archive that unpacks to more than the 256 MiB a list may hold is
+// refused without holding more than that: under a limit that the
+// unpacked bytes fit in, but not twice over, the message is the limit's,
+// not "out of memory".  A zip states the size, and is refused before a
+// byte is unpacked; a gzip file does not, and is unpacked up to the limit.
+TEST(Mknlx, AnArchivePastTheSizeLimitIsRefusedWithinIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+#endif
+  const archive_member big = {"NODELIST.002", std::string(std::size_t{1} << 20, '\n'), 257};
+  const struct {
+    const char* name;
+    const char* format;
+    const char* member;  // as the archive names it: a gzip file's is "data"
+  } archives[] = {{"NODELIST.Z02", "zip", "NODELIST.002"}, {"nodelist.gz", "gzip", "data"}};
+  for (const auto& a : archives) {
+    temp_dir tmp;
+    const fs::path work = fresh_work_dir(tmp);
+    write_file(work / a.name, packed({big}, a.format));
+    run_options options;
+    options.cwd = work.string();
+    options.memory_limit = std::size_t{480} << 20;
+    const run_result r = run_program({MKNLX_PATH, a.name}, options);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, std::string("mknlx: ") + a.name + ": " + a.member +
+                         " unpacks to more than 256 MiB (no index written)\n");
+  }
+}
+
 // --- A new operator's runs in a gateway with NODELIST.009 and this
 // week's NODEDIFF.016: each way a file could be lost or a fault go unsaid.
 

@@ -138,6 +138,15 @@ TEST(NodeinfoMemory, RunningOutOfMemoryIsAMessage) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "nodeinfo: out of memory\n");
   EXPECT_TRUE(r.out.empty());
+
+  // A zip that states more than the 256 MiB a list may hold is refused
+  // before it is unpacked: the limit's message, whatever memory there is.
+  std::string zipped =
+      packed({{"NODELIST.002", std::string(std::size_t{1} << 20, '\n'), 257}}, "zip");
+  const run_result past =
+      run_under_memory_limit(dir, "BIG.ZIP", &zipped, {"-l", "BIG.ZIP", "1:1/1"});
+  EXPECT_EQ(past.status, 1) << past.err;
+  EXPECT_EQ(past.err, "nodeinfo: BIG.ZIP: NODELIST.002 unpacks to more than 256 MiB\n");
 }
 #endif
 

@@ -3,6 +3,7 @@
 // through one table (libarchive_calls.h), loaded or linked in.
 #include "nodelist/archive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 
@@ -56,15 +57,33 @@ unpack_result unpack_archive(std::string_view name, std::string_view program, st
     }
     const char* path = la->entry_pathname(entry);
     member = path != nullptr ? path : "";
+    const std::string too_large = std::string(name) + ": " + member + " unpacks to more than " +
+                                  std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
+    // The size the archive states: refused above the limit before a byte
+    // is unpacked, else room for it made at once.  A size not stated (a
+    // compressed file), or exceeded, is made room for as the bytes come,
+    // never more than the limit: the list is never held above it.
+    if (la->entry_size_is_set(entry) != 0) {
+      const la_int64_t stated = la->entry_size(entry);
+      if (stated > static_cast<la_int64_t>(MAX_LIST_BYTES)) {
+        *error = too_large;
+        return unpack_result::failed;
+      }
+      if (stated > 0)
+        content.reserve(static_cast<std::size_t>(stated));
+    }
     char buffer[65536];
     la_ssize_t got = 0;
     while ((got = la->read_data(a.get(), buffer, sizeof buffer)) > 0) {
-      content.append(buffer, static_cast<std::size_t>(got));
-      if (content.size() > MAX_LIST_BYTES) {
-        *error = std::string(name) + ": " + member + " unpacks to more than " +
-                 std::to_string(MAX_LIST_BYTES >> 20) + " MiB";
+      const auto size = static_cast<std::size_t>(got);
+      if (size > MAX_LIST_BYTES - content.size()) {
+        *error = too_large;
         return unpack_result::failed;
       }
+      if (content.size() + size > content.capacity())
+        content.reserve(
+            std::min(MAX_LIST_BYTES, std::max(2 * content.capacity(), content.size() + size)));
+      content.append(buffer, size);
     }
     if (got < 0) {
       *error = std::string(name) + ": cannot unpack " + member + ": " + reason(la, a.get());

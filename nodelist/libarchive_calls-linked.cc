@@ -20,6 +20,8 @@ constexpr libarchive_calls LINKED = {
     archive_read_next_header,
     archive_entry_filetype,
     archive_entry_pathname,
+    archive_entry_size_is_set,
+    archive_entry_size,
     archive_read_data,
     archive_version_details,
     archive_zlib_version,

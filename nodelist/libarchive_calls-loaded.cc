@@ -44,6 +44,8 @@ const libarchive_calls* libarchive(std::string* error) {
   take_function(library, "archive_read_next_header", &calls.next_header, &missing);
   take_function(library, "archive_entry_filetype", &calls.entry_filetype, &missing);
   take_function(library, "archive_entry_pathname", &calls.entry_pathname, &missing);
+  take_function(library, "archive_entry_size_is_set", &calls.entry_size_is_set, &missing);
+  take_function(library, "archive_entry_size", &calls.entry_size, &missing);
   take_function(library, "archive_read_data", &calls.read_data, &missing);
   take_function(library, "archive_version_details", &calls.version_details, &missing);
   take_function(library, "archive_zlib_version", &calls.zlib_version, &missing);

@@ -38,6 +38,8 @@ struct libarchive_calls {
   decltype(&archive_read_next_header) next_header;
   decltype(&archive_entry_filetype) entry_filetype;
   decltype(&archive_entry_pathname) entry_pathname;
+  decltype(&archive_entry_size_is_set) entry_size_is_set;
+  decltype(&archive_entry_size) entry_size;
   decltype(&archive_read_data) read_data;
   // What the library was built with, for --version.
   decltype(&archive_version_details) version_details;

@@ -20,9 +20,10 @@ std::string packed(const std::vector<archive_member>& members, std::string_view 
     archive_entry_set_pathname(e, m.name.c_str());
     archive_entry_set_filetype(e, AE_IFREG);
     archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size()));
+    archive_entry_set_size(e, static_cast<la_int64_t>(m.bytes.size() * m.times));
     archive_write_header(a, e);
-    archive_write_data(a, m.bytes.data(), m.bytes.size());
+    for (std::size_t i = 0; i < m.times; ++i)
+      archive_write_data(a, m.bytes.data(), m.bytes.size());
     archive_entry_free(e);
   }
   archive_write_close(a);

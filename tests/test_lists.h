@@ -17,6 +17,7 @@ std::string edition_text(std::string_view first_line, std::string_view body);
 struct archive_member {
   std::string name;
   std::string bytes;
+  std::size_t times = 1;  // the member holds bytes this many times over
 };
 
 // An archive in memory: format "zip", "7zip" (any libarchive format
