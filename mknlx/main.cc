@@ -228,6 +228,21 @@ bool is_days_option(std::string_view arg, days_option* o) {
   return false;
 }
 
+// An empty name on the command line names no file: said as such, not as
+// a file that is missing.  The message, or nullptr when there is none.
+const char* empty_name_message(const options* opts, bool list) {
+  if (opts->output != nullptr && *opts->output == '\0')
+    return "option -o needs a file name, not an empty name";
+  if (opts->diff_base != nullptr && *opts->diff_base == '\0')
+    return "option --diff needs a base name, not an empty name";
+  if (opts->metrics != nullptr && *opts->metrics == '\0')
+    return "option --metrics needs a file name, not an empty name";
+  for (const char* file : opts->files)
+    if (*file == '\0')
+      return list ? "an empty name is no index file" : "an empty name is no LIST";
+  return nullptr;
+}
+
 // Options may stand anywhere before "--"; "-" alone is a file name.
 command parse_args(int argc, char** argv, options* opts) {
   for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i)
@@ -283,6 +298,10 @@ command parse_args(int argc, char** argv, options* opts) {
       opts->error = "unknown option " + std::string(arg);
       return command::usage_error;
     }
+  }
+  if (const char* empty_name = empty_name_message(opts, list); empty_name != nullptr) {
+    opts->error = empty_name;
+    return command::usage_error;
   }
   if (opts->check) {
     if (list || opts->metrics != nullptr || opts->force || opts->quiet) {
@@ -443,7 +462,8 @@ int compile_lists(const options* opts, run_record* record) {
   const char* output = opts->output != nullptr ? opts->output : DEFAULT_INDEX;
   path_kind output_kind = path_kind::absent;
   std::string error;
-  if (!check_index_path(output, &output_kind, &error))
+  if (!check_index_path(output, &output_kind, &error) ||
+      !check_not_an_edition_name(output, opts->files, opts->diff_base, &error))
     return fail(error);
   if (opts->metrics != nullptr) {
     if (!check_metrics_path(opts->metrics, output, &record->previous, &error))
@@ -492,7 +512,7 @@ int compile_lists(const options* opts, run_record* record) {
     listed_of.push_back(index.zones + index.nets + index.nodes - entries_before);
   }
 
-  if (opts->output != nullptr && !check_named_index(output, &error))
+  if (!check_index_file(output, opts->output != nullptr, &error))
     return fail(error);
   const std::string index_bytes = index_file_bytes(ordered_index_words(&index));
   const unsigned long listed = listed_entries(index_bytes);

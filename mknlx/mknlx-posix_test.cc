@@ -40,6 +40,9 @@ const std::string NODELIST_INDEX = le_words({0xFFFF, 1, 0xFFFE, 100, 4, 5, 0xFFF
 
 const std::string NODELIST_LISTING = "1:1/0\n1:100/0\n1:100/4\n1:100/5\n3:3/0\n3:3/2\n";
 
+// An index that a run replaces: 1:1/7 alone.
+const std::string OLD_INDEX = le_words({0xFFFF, 1, 7});
+
 mode_t current_umask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -179,6 +182,19 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
        "mknlx: alias.txt is one of the inputs (good.txt) (no index written)\n"},
       {{"NODELIST.NLX"},
        "mknlx: NODELIST.NLX is one of the inputs (NODELIST.NLX) (no index written)\n"},
+      // -o onto a name taken for an edition or a nodediff of the list compiled.
+      {{"-o", "nodelist.051"},
+       "mknlx: nodelist.051 is a name that mknlx takes for an edition of NODELIST (NODELIST.nnn, "
+       "NODELIST.Znn): the index written there would be read as one by every later run; give -o "
+       "another name (no index written)\n"},
+      {{"-o", "NODELIST.999", "NODELIST"},
+       "mknlx: NODELIST.999 is a name that mknlx takes for an edition of NODELIST (NODELIST.nnn, "
+       "NODELIST.Znn): the index written there would be read as one by every later run; give -o "
+       "another name (no index written)\n"},
+      {{"-o", "NODEDIFF.051", "NODELIST.002"},
+       "mknlx: NODEDIFF.051 is a name that mknlx takes for a nodediff of NODELIST (NODEDIFF.nnn, "
+       "NODEDIFF.Znn): the index written there would be read as one by every later run; give -o "
+       "another name (no index written)\n"},
       // CRC, archive formats, nodediffs without a base name.
       {{"badcrc.txt"},
        "mknlx: badcrc.txt: CRC mismatch, 12345 in its first line, " + std::to_string(0) +
@@ -292,7 +308,7 @@ TEST(Mknlx, ReplacesIndexByRenameSoOpenReadersKeepTheOldOne) {
   const fs::path work = fs::path(tmp.path) / "work";
   fs::create_directory(work);
   write_file(work / "nodelist.123", NODELIST);
-  write_file(work / "NODELIST.NLX", "old index");
+  write_file(work / "NODELIST.NLX", OLD_INDEX);
 
   // A lookup that has the old index open while mknlx runs.
   const int reader = ::open((work / "NODELIST.NLX").c_str(), O_RDONLY);
@@ -301,8 +317,75 @@ TEST(Mknlx, ReplacesIndexByRenameSoOpenReadersKeepTheOldOne) {
   char buffer[64] = {};
   const ssize_t got = ::read(reader, buffer, sizeof buffer);
   ::close(reader);
-  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "old index");
+  EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), OLD_INDEX);
   EXPECT_EQ(read_file(work / "NODELIST.NLX"), NODELIST_INDEX);
+}
+
+// The index written without -o, NODELIST.NLX, is guarded as -o's is: a
+// file that is no index is kept, and so is one that a symbolic link of
+// that name leads to; through a link to an index, the index it leads to
+// is replaced and the link stays.
+TEST(Mknlx, TheDefaultIndexIsReplacedOnlyWhenItIsAnIndex) {
+  const std::string precious = "Precious text\n";
+  const std::string not_an_index =
+      " is not a nodelist index (it does not start with a zone marker), and ";
+  struct guard_case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* link_to;  // NODELIST.NLX (or -o's out.nlx) a link to this, or a file itself
+    std::string bytes;    // of NODELIST.NLX or of the file its link leads to
+    int status;
+    std::string err;
+  };
+  const guard_case cases[] = {
+      {"a text file",
+       {"list.txt"},
+       nullptr,
+       precious,
+       1,
+       "mknlx: NODELIST.NLX" + not_an_index +
+           "mknlx replaces only an index or an empty file: move it away, or give -o to write the "
+           "index elsewhere (no index written)\n"},
+      {"a link to a text file",
+       {"list.txt"},
+       "precious.txt",
+       precious,
+       1,
+       "mknlx: NODELIST.NLX" + not_an_index +
+           "mknlx replaces only an index or an empty file: move it away, or give -o to write the "
+           "index elsewhere (NODELIST.NLX is a symbolic link to WORK/precious.txt) (no index "
+           "written)\n"},
+      {"-o, a link to a text file",
+       {"-o", "out.nlx", "list.txt"},
+       "precious.txt",
+       precious,
+       1,
+       "mknlx: out.nlx" + not_an_index +
+           "-o replaces only an index or an empty file; is -o followed by the index? (out.nlx is "
+           "a symbolic link to WORK/precious.txt) (no index written)\n"},
+      {"a link to an index", {"-q", "list.txt"}, "old.nlx", OLD_INDEX, 0, ""},
+      {"-o, a link to an index", {"-q", "-o", "out.nlx", "list.txt"}, "old.nlx", OLD_INDEX, 0, ""},
+  };
+  for (const guard_case& c : cases) {
+    temp_dir tmp;
+    const fs::path work = fs::path(tmp.path) / "work";
+    fs::create_directory(work);
+    write_file(work / "list.txt", "Zone,1\r\n,1\r\n");
+    const fs::path index =
+        work / (c.args[c.args.size() - 2] == "out.nlx" ? "out.nlx" : "NODELIST.NLX");
+    const fs::path held = c.link_to != nullptr ? work / c.link_to : index;
+    write_file(held, c.bytes);
+    if (c.link_to != nullptr)
+      fs::create_symlink(c.link_to, index);
+    const run_result r = run_mknlx(work, c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    std::string err = c.err;
+    if (const std::size_t at = err.find("WORK"); at != std::string::npos)
+      err.replace(at, 4, work.string());
+    EXPECT_EQ(r.err, err) << c.what;
+    EXPECT_EQ(read_file(held), c.status == 0 ? le_words({0xFFFF, 1, 1}) : c.bytes) << c.what;
+    EXPECT_EQ(fs::is_symlink(index), c.link_to != nullptr) << c.what;
+  }
 }
 
 TEST(Mknlx, UsageAndBadOptions) {
@@ -343,6 +426,14 @@ TEST(Mknlx, UsageAndBadOptions) {
       {{"a.txt", "--metrics"}, "mknlx: option --metrics needs a file name\n"},
       {{"--list", "--metrics", "x.prom"}, "mknlx: --list takes no other option\n"},
       {{"a.txt", "-c", "3"}, "mknlx: -w and -c go with --check\n"},
+      // An empty name is called one, not a file that is missing.
+      {{""}, "mknlx: an empty name is no LIST\n"},
+      {{"a.txt", ""}, "mknlx: an empty name is no LIST\n"},
+      {{"-o", "", "a.txt"}, "mknlx: option -o needs a file name, not an empty name\n"},
+      {{"--diff", ""}, "mknlx: option --diff needs a base name, not an empty name\n"},
+      {{"--list", ""}, "mknlx: an empty name is no index file\n"},
+      {{"--metrics", "", "a.txt"},
+       "mknlx: option --metrics needs a file name, not an empty name\n"},
   };
   for (const usage_case& c : cases) {
     const run_result r = run_mknlx(work, c.args);
@@ -516,7 +607,7 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   std::string bad = DIFF_009;
   bad.replace(bad.find(",5,Node_5"), 9, ",6,Node_6");
   write_file(work / "NODEDIFF.009", bad);
-  write_file(work / "NODELIST.NLX", "old index");
+  write_file(work / "NODELIST.NLX", OLD_INDEX);
   const std::vector<std::string> before = dir_entries(work);
 
   const run_result r = run_mknlx(work, {});
@@ -526,7 +617,7 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
                         "fails its CRC ("))
       << r.err;
   EXPECT_TRUE(r.err.ends_with("); nothing of it is written (no index written)\n")) << r.err;
-  EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), OLD_INDEX);
   EXPECT_EQ(dir_entries(work), before);
 
   // --no-crc compiles it all the same, but does not keep it as an edition:
@@ -540,7 +631,7 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
       << unchecked.err;
   EXPECT_EQ(run_mknlx(work, {"--list"}).out, LISTING_002 + "1:200/0\n1:200/6\n");
   EXPECT_FALSE(fs::exists(work / "NODELIST.009"));
-  write_file(work / "NODELIST.NLX", "old index");
+  write_file(work / "NODELIST.NLX", OLD_INDEX);
 
   // A diff that does not fit the edition's lines is refused the same way.
   write_file(work / "NODEDIFF.009", first_line_of(EDITION_002) + "C2\r\n");
@@ -552,19 +643,32 @@ TEST(MknlxDiffs, ADiffWhoseResultFailsItsCrcIsRefused) {
   EXPECT_EQ(dir_entries(work), before);
 }
 
+// -o onto the new edition: by its name, a name taken for an edition; by
+// a link that leads there, the new edition.
 TEST(MknlxDiffs, OutputNamingTheNewEditionIsRefused) {
-  for (const char* output : {"NODELIST.009", "./NODELIST.009"}) {
+  const std::string edition_name =
+      " is a name that mknlx takes for an edition of NODELIST (NODELIST.nnn, NODELIST.Znn): the "
+      "index written there would be read as one by every later run; give -o another name (no "
+      "index written)\n";
+  const std::string new_edition =
+      " is the new edition that this run writes (NODELIST.009) (no index written)\n";
+  const struct {
+    const char* output;
+    const std::string& said;
+  } outputs[] = {{"NODELIST.009", edition_name},
+                 {"./NODELIST.009", edition_name},
+                 {"to-009.nlx", new_edition}};
+  for (const auto& o : outputs) {
     temp_dir tmp;
     const fs::path work = fresh_work_dir(tmp);
     write_file(work / "NODELIST.002", EDITION_002);
     write_file(work / "NODEDIFF.009", DIFF_009);
+    fs::create_symlink("NODELIST.009", work / "to-009.nlx");
     const std::vector<std::string> before = dir_entries(work);
-    const run_result r = run_mknlx(work, {"-o", output});
-    EXPECT_EQ(r.status, 1) << output;
-    EXPECT_EQ(r.err, std::string("mknlx: ") + output +
-                         " is the new edition that this run writes (NODELIST.009) (no index "
-                         "written)\n");
-    EXPECT_EQ(dir_entries(work), before) << output;
+    const run_result r = run_mknlx(work, {"-o", o.output});
+    EXPECT_EQ(r.status, 1) << o.output;
+    EXPECT_EQ(r.err, std::string("mknlx: ") + o.output + o.said);
+    EXPECT_EQ(dir_entries(work), before) << o.output;
   }
 }
 
@@ -576,7 +680,7 @@ TEST(MknlxDiffs, SymbolicLinksAreFollowed) {
   fs::create_directory(work / "real");
   write_file(work / "NODELIST.002", EDITION_002);
   write_file(work / "NODEDIFF.009", DIFF_009);
-  write_file(work / "real/index.nlx", "old index");
+  write_file(work / "real/index.nlx", OLD_INDEX);
   fs::create_symlink("real/index.nlx", work / "NODELIST.NLX");
   fs::create_symlink("real/other.nlx", work / "dangling.nlx");
   const run_result r = run_mknlx(work, {"--force"});
@@ -590,13 +694,13 @@ TEST(MknlxDiffs, SymbolicLinksAreFollowed) {
   EXPECT_EQ(run_mknlx(work, {"--list", "real/other.nlx"}).out, LISTING_009);
 }
 
-// An index that cannot be read cannot be counted: the half rule cannot
-// be checked, so it is kept unless --force.  (root reads any file.)
-TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
+// An index that cannot be read cannot be told to be an index: it is
+// kept, whatever --force says.  (root reads any file.)
+TEST(Mknlx, AnIndexThatCannotBeReadIsKept) {
   temp_dir tmp;
   const fs::path work = fresh_work_dir(tmp);
   write_file(work / "a.txt", "Zone,1\n");
-  write_file(work / "NODELIST.NLX", "old index");
+  write_file(work / "NODELIST.NLX", OLD_INDEX);
   fs::permissions(work / "NODELIST.NLX", fs::perms::none);
   run_options options;
   options.cwd = work.string();
@@ -607,15 +711,17 @@ TEST(Mknlx, AnIndexThatCannotBeCountedIsKept) {
     ASSERT_EQ(::chmod(tmp.path.c_str(), 0755), 0);
     ASSERT_EQ(::chown(work.c_str(), 65534, 65534), 0);
   }
-  const run_result r = run_program({MKNLX_PATH, "a.txt"}, options);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "mknlx: cannot open NODELIST.NLX: Permission denied; its nodes cannot be counted; "
-            "--force writes the new index anyway (no index written)\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{MKNLX_PATH, "a.txt"},
+        std::vector<std::string>{MKNLX_PATH, "--force", "a.txt"}}) {
+    const run_result r = run_program(args, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "mknlx: cannot open NODELIST.NLX: Permission denied; whether it is an index cannot "
+              "be told, so it is kept, whatever --force says (no index written)\n");
+  }
   fs::permissions(work / "NODELIST.NLX", fs::perms::owner_read);
-  EXPECT_EQ(read_file(work / "NODELIST.NLX"), "old index");
-  fs::permissions(work / "NODELIST.NLX", fs::perms::none);
-  EXPECT_EQ(run_program({MKNLX_PATH, "--force", "a.txt"}, options).status, 0);
+  EXPECT_EQ(read_file(work / "NODELIST.NLX"), OLD_INDEX);
 }
 
 TEST(MknlxDiffs, AnArjDiffStopsTheRunUnlessItWasUnpacked) {

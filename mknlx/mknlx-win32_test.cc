@@ -26,6 +26,7 @@ const std::string NODELIST =
     ",26,Node,Somewhere,Sysop,1-1-3,9600\r\n"
     ",10,Node,Somewhere,Sysop,1-1-4,9600\r\n";
 const std::string INDEX = le_words({0xFFFF, 1, 0xFFFE, 2573, 26, 10});
+const std::string OLD_INDEX = le_words({0xFFFF, 1, 7});  // 1:1/7 alone
 
 // Holds a file open as another program would, with the given sharing.
 struct holder {
@@ -76,7 +77,7 @@ TEST(MknlxOnWindows, ReplacesTheIndexWhileReadersHoldIt) {
   // A reader that shares deletion, then one that lets go in time.
   for (const DWORD sharing :
        {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}, DWORD{FILE_SHARE_READ}}) {
-    write_file(dir.file("NODELIST.NLX"), "old index");
+    write_file(dir.file("NODELIST.NLX"), OLD_INDEX);
     holder reader(dir.file("NODELIST.NLX"), sharing);
     ASSERT_NE(reader.h, INVALID_HANDLE_VALUE) << sharing;
     std::thread release([&reader] {
@@ -88,15 +89,15 @@ TEST(MknlxOnWindows, ReplacesTheIndexWhileReadersHoldIt) {
     EXPECT_EQ(r.status, 0) << sharing << ": " << r.err;
     EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), INDEX) << sharing;
   }
-  write_file(dir.file("NODELIST.NLX"), "old index");
+  write_file(dir.file("NODELIST.NLX"), OLD_INDEX);
   holder stubborn(dir.file("NODELIST.NLX"), FILE_SHARE_READ);
   ASSERT_NE(stubborn.h, INVALID_HANDLE_VALUE);
   const run_result r = run_mknlx(dir.path, {"NODELIST.TXT"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("mknlx: cannot write NODELIST.NLX: "), std::string::npos) << r.err;
-  EXPECT_EQ(stubborn.read_all(), "old index");
+  EXPECT_EQ(stubborn.read_all(), OLD_INDEX);
   stubborn.release();
-  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
+  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), OLD_INDEX);
   EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"NODELIST.NLX", "NODELIST.TXT"}));
 }
 
@@ -129,7 +130,7 @@ TEST(MknlxOnWindows, RefusesDevicesAndDamagedArchivesAndKeepsTheOldIndex) {
   temp_dir dir;
   write_file(dir.file("NODELIST.TXT"), NODELIST);
   write_file(dir.file("NODELIST.Z02"), "PK\x03\x04 not a whole zip");
-  write_file(dir.file("NODELIST.NLX"), "old index");
+  write_file(dir.file("NODELIST.NLX"), OLD_INDEX);
   for (const char* device : {"NUL", "CON", "COM1.NLX"}) {
     const run_result r = run_mknlx(dir.path, {"-o", device, "NODELIST.TXT"});
     EXPECT_EQ(r.status, 1) << device;
@@ -138,13 +139,14 @@ TEST(MknlxOnWindows, RefusesDevicesAndDamagedArchivesAndKeepsTheOldIndex) {
   const run_result damaged = run_mknlx(dir.path, {"NODELIST.Z02"});
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.err.find("NODELIST.Z02: "), std::string::npos) << damaged.err;
-  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), "old index");
+  EXPECT_EQ(read_file(dir.file("NODELIST.NLX")), OLD_INDEX);
 }
 
 // Windows compares names without regard to case, and Win32 drops a
 // trailing dot or blank of a name: -o nodelist.009, "NODELIST.009." and
 // "nodelist.009 " all name the new edition NODELIST.009 that the run
-// writes, and are refused before anything is written.
+// writes, and are refused before anything is written: as a name taken for
+// an edition, or, spelt with a trailing dot or blank, as the new edition.
 TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
   const std::string day_002 = ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002";
   const std::string day_009 = ";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009";
@@ -161,9 +163,15 @@ TEST(MknlxOnWindows, OutputNamedAsTheNewEditionInAnyCaseIsRefused) {
     const std::vector<std::string> before = dir_entries(dir.path);
     const run_result r = run_mknlx(dir.path, {"-o", output});
     EXPECT_EQ(r.status, 1) << output << ": " << r.err;
-    EXPECT_EQ(r.err, std::string("mknlx: ") + output +
-                         " is the new edition that this run writes (NODELIST.009) (no index "
-                         "written)\r\n");
+    const bool edition_name = std::string_view(output).ends_with("009");
+    EXPECT_EQ(
+        r.err,
+        std::string("mknlx: ") + output +
+            (edition_name ? " is a name that mknlx takes for an edition of NODELIST (NODELIST.nnn, "
+                            "NODELIST.Znn): the index written there would be read as one by every "
+                            "later run; give -o another name (no index written)\r\n"
+                          : " is the new edition that this run writes (NODELIST.009) (no index "
+                            "written)\r\n"));
     EXPECT_EQ(dir_entries(dir.path), before) << output;
   }
 }

@@ -8,6 +8,7 @@
 #include "host/text.h"
 #include "nlx/index_reader.h"
 #include "nodelist/archive.h"
+#include "nodelist/editions.h"
 
 bool check_index_path(const char* output, path_kind* kind, std::string* error) {
   *kind = kind_of_path(output);
@@ -24,17 +25,25 @@ bool check_index_path(const char* output, path_kind* kind, std::string* error) {
   return true;
 }
 
-bool check_named_index(const char* output, std::string* error) {
+bool check_index_file(const char* output, bool by_option, std::string* error) {
   if (kind_of_path(output) != path_kind::regular)
     return true;
   index_file_facts facts;
-  if (!read_index_file_facts(output, &facts, error))
+  if (!read_index_file_facts(output, &facts, error)) {
+    *error += "; whether it is an index cannot be told, so it is kept, whatever --force says";
     return false;
+  }
   if (facts.size == 0 || (facts.size % 2 == 0 && facts.starts_with_zone_marker))
     return true;
   *error = std::string(output) + " is not a nodelist index (" +
            (facts.size % 2 != 0 ? "its size is odd" : "it does not start with a zone marker") +
-           "), and -o replaces only an index or an empty file; is -o followed by the index?";
+           (by_option ? "), and -o replaces only an index or an empty file; is -o followed by "
+                        "the index?"
+                      : "), and mknlx replaces only an index or an empty file: move it away, "
+                        "or give -o to write the index elsewhere");
+  const std::string target = written_path(output);
+  if (target != output)
+    *error += " (" + std::string(output) + " is a symbolic link to " + target + ")";
   return false;
 }
 
@@ -47,6 +56,33 @@ bool check_not_an_input(const char* output, const list_source* source, std::stri
   if (!source->new_edition.empty() && same_destination(output, source->new_edition.c_str())) {
     *error = std::string(output) + " is the new edition that this run writes (" +
              source->new_edition + ")";
+    return false;
+  }
+  return true;
+}
+
+bool check_not_an_edition_name(const char* output, const std::vector<const char*>& lists,
+                               const char* diff_base, std::string* error) {
+  std::vector<const char*> named = lists;
+  if (named.empty())
+    named.push_back(DEFAULT_BASE);
+  for (const char* list : named) {
+    // The list's base name: a LIST that names no file, or an edition's.
+    const std::string base =
+        kind_of_path(list) == path_kind::absent ? std::string(list) : edition_list_of(list);
+    if (base.empty())
+      continue;
+    const std::string diffs =
+        diff_base != nullptr ? std::string(diff_base) : split_base(base).dir + DEFAULT_DIFF_STEM;
+    const bool an_edition = names_edition_of(output, base);
+    if (!an_edition && !names_edition_of(output, diffs))
+      continue;
+    const base_name taken = split_base(an_edition ? base : diffs);
+    *error = std::string(output) + " is a name that mknlx takes for " +
+             (an_edition ? "an edition of " : "a nodediff of ") + base + " (" + taken.stem +
+             ".nnn, " + taken.stem +
+             ".Znn): the index written there would be read as one by every later run; give -o "
+             "another name";
     return false;
   }
   return true;

@@ -23,17 +23,30 @@ constexpr char DEFAULT_INDEX[] = "NODELIST.NLX";
 // directory) or when it cannot be looked at.
 bool check_index_path(const char* output, path_kind* kind, std::string* error);
 
-// A path that the user named (-o) must hold an index or nothing: a file of
-// an odd size, or whose first word is not the zone marker, is no index and
-// is never replaced, whatever --force says (the arguments of -o swapped
-// would replace a list).  False, with *error set, when it is no index or
-// cannot be read.
-bool check_named_index(const char* output, std::string* error);
+// The index path, NODELIST.NLX or the one that -o names, must hold an
+// index or nothing: a file of an odd size, or whose first word is not the
+// zone marker, is no index and is never replaced, whatever --force says
+// (the arguments of -o swapped would replace a list).  A symbolic link
+// counts as the file it leads to: a link to an index is followed and the
+// index replaced, a link to anything else refused.  by_option tells
+// whether -o named it, for the message.  False, with *error set, when it
+// is no index or cannot be read (then it cannot be told to be one).
+bool check_index_file(const char* output, bool by_option, std::string* error);
 
 // The index path is neither one of the source's inputs nor the new edition
 // that the run writes from it, where its links lead and as the host
 // compares names (same_destination); false, with *error set, when it is.
 bool check_not_an_input(const char* output, const list_source* source, std::string* error);
+
+// The index path is no name that a run takes for an edition or a
+// nodediff of a list it compiles (lists: the command line's, DEFAULT_BASE
+// when none): BASE.nnn or BASE.Znn beside a base name or an edition
+// named, and NODEDIFF.nnn or NODEDIFF.Znn beside it (or --diff
+// diff_base's), in any case.  Written there, the index would be taken for
+// an undated edition or nodediff by every later run.  False, with *error
+// set, when it is such a name.
+bool check_not_an_edition_name(const char* output, const std::vector<const char*>& lists,
+                               const char* diff_base, std::string* error);
 
 // The half rule: an index that lists fewer than half the nodes of the one
 // it replaces is not written unless force.  listed is the new index's

@@ -28,8 +28,8 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
   EXPECT_FALSE(check_index_path("dir", &kind, &error));
   EXPECT_EQ(error, "dir is not a regular file");
 
-  // What -o may replace: an index or an empty file, never a list, whatever
-  // --force says; the default index is replaced as it is.
+  // What the index path may hold to be replaced, by -o or not: an index
+  // or an empty file, never a list, whatever --force says.
   struct named_case {
     std::string bytes;
     bool replaced;
@@ -46,13 +46,54 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
   };
   for (const named_case& c : named) {
     write_file("other.nlx", c.bytes);
-    EXPECT_EQ(check_named_index("other.nlx", &error), c.replaced)
-        << ::testing::PrintToString(c.bytes);
+    for (const bool by_option : {true, false}) {
+      error.clear();
+      EXPECT_EQ(check_index_file("other.nlx", by_option, &error), c.replaced)
+          << ::testing::PrintToString(c.bytes);
+      if (!c.replaced) {
+        EXPECT_TRUE(error.starts_with("other.nlx is not a nodelist index (")) << error;
+        EXPECT_EQ(error.find("-o replaces") != std::string::npos, by_option) << error;
+      }
+    }
     EXPECT_TRUE(check_index_path("other.nlx", &kind, &error));
-    if (!c.replaced) {
-      EXPECT_TRUE(error.starts_with("other.nlx is not a nodelist index (")) << error;
+  }
+
+  // Names that a run takes for an edition or a nodediff of a list it
+  // compiles are no index path: beside a base name or an edition named
+  // (NODELIST.002 exists), in any case, and beside --diff's base.
+  write_file("NODELIST.002", "");
+  struct edition_name_case {
+    const char* output;
+    std::vector<const char*> lists;
+    const char* diff_base;
+    bool ok;
+  };
+  const edition_name_case edition_names[] = {
+      {"nodelist.051", {}, nullptr, false},
+      {"NODELIST.999", {"NODELIST"}, nullptr, false},
+      {"NodeList.z51", {}, nullptr, false},
+      {"NODEDIFF.051", {}, nullptr, false},
+      {"nodediff.Z51", {"NODELIST.002"}, nullptr, false},
+      {"./NODELIST.003", {"NODELIST.002"}, nullptr, false},
+      {"dir/NODELIST.051", {"dir/NODELIST"}, nullptr, false},
+      {"dir/NODEDIFF.051", {"dir/NODELIST"}, nullptr, false},
+      {"DIFFS.051", {}, "DIFFS", false},
+      {"dir/NODELIST.051", {}, nullptr, true},        // another directory's list
+      {"NODEDIFF.051", {}, "DIFFS", true},            // the diffs are DIFFS.nnn
+      {"NODELIST.051", {"list.txt"}, nullptr, true},  // no edition compiled
+      {"NODELIST.NLX", {}, nullptr, true},
+      {"NODELIST.0511", {}, nullptr, true},
+      {"OTHER.051", {"NODELIST"}, nullptr, true},
+  };
+  for (const edition_name_case& c : edition_names) {
+    error.clear();
+    EXPECT_EQ(check_not_an_edition_name(c.output, c.lists, c.diff_base, &error), c.ok) << c.output;
+    if (!c.ok) {
+      EXPECT_TRUE(error.starts_with(std::string(c.output) + " is a name that mknlx takes for "))
+          << error;
     }
   }
+  fs::remove("NODELIST.002");
 
   list_source source;
   source.inputs = {"list.txt"};

@@ -385,6 +385,10 @@ bool editions_of_one_list(std::string_view a, std::string_view b) {
   return same_list(edition_list_of(a), edition_list_of(b));
 }
 
+bool names_edition_of(std::string_view path, std::string_view base) {
+  return same_list(edition_list_of(path), base_list_of(base));
+}
+
 void group_lists(const std::vector<const char*>& lists, const std::vector<bool>& is_base,
                  std::vector<bool>* left_out, std::vector<std::string>* as_base,
                  std::vector<std::string>* notes) {

@@ -131,6 +131,11 @@ bool find_newest_edition_file(std::string_view base, std::string_view program, e
 // "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.
 std::string edition_list_of(std::string_view path);
 
+// True when path names a file that the base name's search takes for one
+// of its editions: BASE.nnn or BASE.Pnn in its directory (however each
+// path reaches it), the list name in any case.
+bool names_edition_of(std::string_view path, std::string_view base);
+
 // True when two file names are editions of one list: the same list name
 // (in any case) in the same directory, however each path reaches it
 // ("NODELIST.360" and "./nodelist.002").

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr char DIFF_STEM[] = "NODEDIFF";
-
 // Keeps a loaded file with the source; returns its text.
 std::string_view keep(list_source* source, loaded_list* list) {
   source->files.push_back(std::move(*list));
@@ -301,8 +299,8 @@ bool load_base(const list_policy* policy, const char* list, list_source* source,
   if (!policy->apply_diffs)
     return true;
   const base_name base = split_base(list);
-  const base_name diff_base =
-      policy->diff_base != nullptr ? split_base(policy->diff_base) : base_name{base.dir, DIFF_STEM};
+  const base_name diff_base = policy->diff_base != nullptr ? split_base(policy->diff_base)
+                                                           : base_name{base.dir, DEFAULT_DIFF_STEM};
   return apply_diffs(policy, base, diff_base, source, notes, error);
 }
 
@@ -336,8 +334,8 @@ void note_diffs_not_applied(const list_policy* policy, const char* list, list_so
   const base_name base = split_base(path.substr(0, path.size() - 4));  // without ".nnn"
   std::vector<edition_file> diffs;
   std::string unread;
-  if (!find_edition_files(base_name{base.dir, DIFF_STEM}, keep_texts::none, policy->program, &diffs,
-                          &unread))
+  if (!find_edition_files(base_name{base.dir, DEFAULT_DIFF_STEM}, keep_texts::none, policy->program,
+                          &diffs, &unread))
     return;
   for (const edition_file& d : diffs) {
     if (d.unreadable || !d.result.dated || !nodediff_line_fits(d.first, source->text))

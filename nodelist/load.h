@@ -99,4 +99,7 @@ constexpr char NEWEST_EDITION_CRC_ADVICE[] =
 // The base name taken when no LIST is given.
 constexpr char DEFAULT_BASE[] = "NODELIST";
 
+// The nodediffs' base name beside a list's, when --diff gives none.
+constexpr char DEFAULT_DIFF_STEM[] = "NODEDIFF";
+
 #endif
