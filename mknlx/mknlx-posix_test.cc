@@ -1437,6 +1437,21 @@ const gateway_case GATEWAY_CASES[] = {
       "2026, and the newest on hand, NODELIST.009 of January 9, 2026, is of that date but its "
       "first line differs (the edition was reissued); the index is compiled from that one"},
      false},
+    {"a diff that continues from the reissued edition on hand",
+     [](const fs::path& work) {
+       const std::string reissued = edition_text(
+           ";A FidoNet Nodelist for Friday, January 9, 2026 (reissued) -- Day number 009",
+           BODY_009);
+       write_file(work / "NODELIST.Z09", packed({{"NODELIST.009", reissued}}, "zip"));
+       write_file(work / "NODEDIFF.016",
+                  first_line_of(reissued) + DIFF_016.substr(first_line_of(DIFF_016).size()));
+     },
+     {},
+     0,
+     {"mknlx: NODELIST.Z09 and NODELIST.009 are both editions of January 9, 2026, but their first "
+      "lines differ; NODELIST.Z09 is taken: NODEDIFF.016 continues from it\n",
+      "mknlx: wrote NODELIST.016 from NODELIST.Z09 and NODEDIFF.016\n"},
+     true},
     {"both copies of a diff fail",
      [](const fs::path& work) {
        const std::string broken = first_line_of(EDITION_009) + "C99\r\n";

@@ -94,12 +94,15 @@ bool open_list_feed(const char* list, bool no_crc, std::string_view program, lis
   policy.program = program;
   policy.no_crc = no_crc;
   policy.apply_diffs = false;
+  policy.crc_advice = NODEINFO_CRC_ADVICE;
   if (kind == path_kind::absent) {
-    // A base name: its newest edition, taken as that file named alone
-    // unless it is packed; the CRC advice is a base name's.
+    // A base name: its newest edition (of two of one date, the one that a
+    // nodediff beside it continues from, as mknlx takes it), taken as
+    // that file named alone unless it is packed.
+    const base_name diff_base{split_base(list).dir, DEFAULT_DIFF_STEM};
     edition_file newest;
     bool warned = false;
-    if (!find_newest_edition_file(list, program, &newest, notes, &warned, error))
+    if (!find_newest_edition_file(list, program, &newest, notes, &warned, error, &diff_base))
       return false;
     if (newest.packed) {
       if (!take_newest_edition(&policy, &newest, &feed->loaded, notes, error))
@@ -112,7 +115,6 @@ bool open_list_feed(const char* list, bool no_crc, std::string_view program, lis
     bool packed = false;
     if (open_plain_file(newest.path.c_str(), feed, &packed, error)) {
       feed->check_crc = !no_crc;
-      feed->crc_advice = NEWEST_EDITION_CRC_ADVICE;
       return true;
     }
     if (!packed)
@@ -201,6 +203,6 @@ bool finish_list_feed(list_feed* feed, std::vector<std::string>* notes, std::str
     case crc_check::malformed:
       break;
   }
-  *error = crc_error(feed->name, check, stated, computed, feed->crc_advice);
+  *error = crc_error(feed->name, check, stated, computed, NODEINFO_CRC_ADVICE);
   return false;
 }

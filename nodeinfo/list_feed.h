@@ -10,7 +10,7 @@
 // taken the same way.  Any other LIST (an archive, a base name whose
 // newest edition is packed, a FIFO) is loaded whole by mknlx's
 // load_one_list, which checks its CRC.  Either way the CRC is the one
-// mknlx checks, with mknlx's messages.
+// mknlx checks, with mknlx's messages but nodeinfo's remedy (--no-crc).
 #ifndef NODEINFO_LIST_FEED_H
 #define NODEINFO_LIST_FEED_H
 
@@ -31,6 +31,10 @@
 // together, a line that runs on) stays small: 64 KiB cost 6 % more.
 constexpr std::size_t LIST_BLOCK_SIZE = std::size_t{128} * 1024;
 
+// Ends the message of a list whose CRC does not match: nodeinfo compiles
+// nothing, and --no-crc is how it reads such a list.
+constexpr char NODEINFO_CRC_ADVICE[] = "; give --no-crc to read it anyway";
+
 struct list_file_closer {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -38,7 +42,6 @@ struct list_file_closer {
 struct list_feed {
   std::string name;  // the file the text is in
   bool check_crc = false;
-  std::string_view crc_advice;  // ends the message of a CRC that fails
   // A plain text: mapped, or, where the file cannot be mapped (an address
   // space limit, a file system that does not map), read block by block.
   bool plain = false;

@@ -394,6 +394,22 @@ TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {
   }
   EXPECT_EQ(dir_entries(dir.path),
             (std::vector<std::string>{"NODEDIFF.009", "NODELIST.002", "NODELIST.360"}));
+
+  // The edition reissued beside it, of the same date: the one that the
+  // nodediff continues from is read, as mknlx compiles it, and said.
+  std::string reissued_body = BODY_002;
+  reissued_body.replace(reissued_body.find("New_Name"), 8, "Reissued");
+  std::string reissued_first = DAY_002;
+  reissued_first.replace(reissued_first.find(" -- "), 0, " (reissued)");
+  const std::string reissued = edition_text(reissued_first, reissued_body);
+  write_file(dir.file("NODELIST.Z02"), reissued);
+  write_file(dir.file("NODEDIFF.009"), reissued.substr(0, reissued.find('\n') + 1) + "C3\r\n");
+  const run_result r = nodeinfo(dir.path, {"--json", "2:2448/1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json_lines(r.out).at(0)["system"], "Reissued");
+  EXPECT_EQ(r.err,
+            "nodeinfo: NODELIST.Z02 and NODELIST.002 are both editions of January 2, 2026, but "
+            "their first lines differ; NODELIST.Z02 is taken: NODEDIFF.009 continues from it\n");
 }
 
 TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
@@ -401,18 +417,18 @@ TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
   std::string bad = edition_text(DAY_002, BODY_002);
   bad[bad.find("New_Name")] = 'M';
   write_file(dir.file("NODELIST.002"), bad);
-  run_result r = nodeinfo(dir.path, {"2:2448/1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.out.empty());
-  // The newest edition of a base name, with the advice mknlx gives for it.
-  const run_result m = run_in(dir.path, MKNLX_PATH, {});
-  ASSERT_EQ(m.status, 1);
-  const std::string message = text_lines(m.err).at(0);
-  ASSERT_TRUE(message.starts_with("mknlx: NODELIST.002: CRC mismatch, ")) << message;
-  ASSERT_TRUE(message.ends_with(" (no index written)")) << message;
-  EXPECT_EQ(text_lines(r.err),
-            std::vector<std::string>{"nodeinfo: " + message.substr(7, message.size() - 7 - 19)});
-  r = nodeinfo(dir.path, {"--no-crc", "--json", "2:2448/1"});
+  // The remedy in nodeinfo's terms, whether the list is named or found
+  // by its base name (nothing is compiled).
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"2:2448/1"},
+        std::vector<std::string>{"-l", "NODELIST.002", "2:2448/1"}}) {
+    const run_result r = nodeinfo(dir.path, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("nodeinfo: NODELIST.002: CRC mismatch, ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" computed; give --no-crc to read it anyway\n")) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  const run_result r = nodeinfo(dir.path, {"--no-crc", "--json", "2:2448/1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_lines(r.out).at(0)["system"], "Mew Name");
 }

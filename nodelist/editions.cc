@@ -263,8 +263,42 @@ bool same_date(const edition_header* a, const edition_header* b) {
 
 }  // namespace
 
+namespace {
+
+// Of two or more editions of the newest date whose first lines differ
+// (an edition reissued), the one that a nodediff beside diff_base
+// continues from: its first line is that edition's.  nullptr when no diff
+// continues from any of them, or diffs continue from more than one.
+// *diff_path names the diff.
+edition_file* edition_a_diff_continues(const std::vector<edition_file*>& candidates,
+                                       const base_name& diff_base, std::string_view program,
+                                       std::string* diff_path) {
+  std::vector<edition_file> diffs;
+  std::string unread;  // a directory that cannot be read decides nothing
+  if (!find_edition_files(diff_base, keep_texts::none, program, &diffs, &unread))
+    return nullptr;
+  edition_file* continued = nullptr;
+  for (const edition_file& d : diffs) {
+    if (d.unreadable || !d.header.dated)
+      continue;
+    for (edition_file* e : candidates) {
+      if (d.first != e->first)
+        continue;
+      if (continued != nullptr && continued->first != e->first)
+        return nullptr;  // diffs continue from two of them
+      if (continued == nullptr)
+        *diff_path = d.path;
+      continued = continued != nullptr ? continued : e;
+    }
+  }
+  return continued;
+}
+
+}  // namespace
+
 edition_file* newest_edition(std::vector<edition_file>* files, std::string_view program,
-                             std::vector<std::string>* notes, bool* warned) {
+                             std::vector<std::string>* notes, bool* warned,
+                             const base_name* diff_base) {
   edition_file* newest = nullptr;
   for (edition_file& f : *files) {
     if (f.unreadable)
@@ -279,13 +313,36 @@ edition_file* newest_edition(std::vector<edition_file>* files, std::string_view 
     if (newest == nullptr || published_after(&f.header, &newest->header))
       newest = &f;
   }
-  // Two editions of one date that differ: one was made by hand, or
-  // reissued; which one is right is for the operator to say.
-  for (const edition_file& f : *files)
-    if (newest != nullptr && &f != newest && !f.unreadable && f.header.dated &&
-        same_date(&f.header, &newest->header) && f.first != newest->first) {
-      notes->push_back(newest->path + " and " + f.path + " are both editions of " +
-                       publication_date(&f.header) + ", but their first lines differ; " +
+  if (newest == nullptr)
+    return nullptr;
+  // Two editions of one date that differ: one was reissued, or made by
+  // hand.  The one that a nodediff on hand continues from is the one the
+  // network went on from; without such a diff, which one is right is for
+  // the operator to say.
+  std::vector<edition_file*> rivals;  // the newest first, in name order
+  for (edition_file& f : *files)
+    if (&f == newest || (!f.unreadable && f.header.dated && same_date(&f.header, &newest->header) &&
+                         f.first != newest->first))
+      rivals.push_back(&f);
+  if (rivals.size() < 2)
+    return newest;
+  std::string diff;
+  edition_file* continued =
+      diff_base != nullptr ? edition_a_diff_continues(rivals, *diff_base, program, &diff) : nullptr;
+  if (continued != nullptr) {
+    std::string others;
+    for (const edition_file* f : rivals)
+      if (f->first != continued->first)
+        others += (others.empty() ? "" : ", ") + f->path;
+    notes->push_back(continued->path + " and " + others + " are both editions of " +
+                     publication_date(&continued->header) + ", but their first lines differ; " +
+                     continued->path + " is taken: " + diff + " continues from it");
+    return continued;
+  }
+  for (const edition_file* f : rivals)
+    if (f != newest) {
+      notes->push_back(newest->path + " and " + f->path + " are both editions of " +
+                       publication_date(&f->header) + ", but their first lines differ; " +
                        newest->path + " is taken: remove the one that is wrong");
       *warned = true;
     }
@@ -296,18 +353,23 @@ namespace {
 
 bool find_newest(std::string_view base_path, keep_texts keep, std::string_view program,
                  edition_file* newest, std::vector<std::string>* notes, bool* warned,
-                 std::string* error) {
+                 std::string* error, const base_name* diff_base) {
   const base_name base = split_base(base_path);
   std::vector<edition_file> editions;
   if (!find_edition_files(base, keep, program, &editions, error) ||
       !unreadable_files_unpacked(editions, error))
     return false;
-  edition_file* found = newest_edition(&editions, program, notes, warned);
+  edition_file* found = newest_edition(&editions, program, notes, warned, diff_base);
   if (found == nullptr) {
     *error = std::string(base_path) + ": no such file, and no edition " + base.stem + ".nnn or " +
              base.stem + ".Znn with a dated first line beside it";
     return false;
   }
+  // The text kept is the first of the newest date in name order: another
+  // one that a diff continues from is loaded now.
+  if (found->list.text().empty() &&
+      load_list_file(found->path, program, &found->list, error) != load_result::ok)
+    return false;
   *newest = std::move(*found);
   return true;
 }
@@ -315,14 +377,17 @@ bool find_newest(std::string_view base_path, keep_texts keep, std::string_view p
 }  // namespace
 
 bool find_newest_edition(std::string_view base_path, std::string_view program, edition_file* newest,
-                         std::vector<std::string>* notes, bool* warned, std::string* error) {
-  return find_newest(base_path, keep_texts::newest, program, newest, notes, warned, error);
+                         std::vector<std::string>* notes, bool* warned, std::string* error,
+                         const base_name* diff_base) {
+  return find_newest(base_path, keep_texts::newest, program, newest, notes, warned, error,
+                     diff_base);
 }
 
 bool find_newest_edition_file(std::string_view base_path, std::string_view program,
                               edition_file* newest, std::vector<std::string>* notes, bool* warned,
-                              std::string* error) {
-  return find_newest(base_path, keep_texts::newest_as_read, program, newest, notes, warned, error);
+                              std::string* error, const base_name* diff_base) {
+  return find_newest(base_path, keep_texts::newest_as_read, program, newest, notes, warned, error,
+                     diff_base);
 }
 
 std::string edition_list_of(std::string_view path) {

@@ -109,23 +109,29 @@ bool unreadable_files_unpacked(const std::vector<edition_file>& files, std::stri
 // The newest dated edition among files; nullptr when there is none.  Each
 // file without a date (empty, binary, lines that end in CR alone) is named
 // in a note: it is no edition, and someone has to look at it, so *warned
-// is set.  So it is, with a note that names both, for two editions of the
-// newest date whose first lines differ (the first in name order is taken).
+// is set.  Of two editions of the newest date whose first lines differ (a
+// reissued edition), the one that a nodediff beside diff_base continues
+// from is taken, and a note says which and why; when no diff decides (or
+// diff_base is nullptr), the first in name order is taken, with a note
+// that names both, and *warned is set.
 edition_file* newest_edition(std::vector<edition_file>* files, std::string_view program,
-                             std::vector<std::string>* notes, bool* warned);
+                             std::vector<std::string>* notes, bool* warned,
+                             const base_name* diff_base = nullptr);
 
 // The newest edition beside a base name, loaded, in *newest (its text is
-// newest->list.text()).  False, with *error set, when there is none or the
-// editions cannot be read; notes name files passed over (*warned set as
-// newest_edition sets it).
+// newest->list.text()), chosen as newest_edition chooses it.  False, with
+// *error set, when there is none or the editions cannot be read; notes
+// name files passed over (*warned set as newest_edition sets it).
 bool find_newest_edition(std::string_view base, std::string_view program, edition_file* newest,
-                         std::vector<std::string>* notes, bool* warned, std::string* error);
+                         std::vector<std::string>* notes, bool* warned, std::string* error,
+                         const base_name* diff_base = nullptr);
 
 // The same for a reader that takes a plain file its own way: the newest
 // edition's text as far as its first lines were read (keep_texts::
 // newest_as_read), unpacked when newest->packed.
 bool find_newest_edition_file(std::string_view base, std::string_view program, edition_file* newest,
-                              std::vector<std::string>* notes, bool* warned, std::string* error);
+                              std::vector<std::string>* notes, bool* warned, std::string* error,
+                              const base_name* diff_base = nullptr);
 
 // The list that a file name is an edition of: "dir/NODELIST" for
 // "dir/NODELIST.365" or "dir/nodelist.z02"; "" for other names.

@@ -126,6 +126,48 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
                                             "/NODELIST.Z02 is taken: remove the one that "
                                             "is wrong"});
   EXPECT_TRUE(warned);
+  // A nodediff beside that continues from one of them decides: that one
+  // is taken, and the note says why (the operator has nothing to do).  A
+  // diff beside another base name, or one of another edition, decides
+  // nothing.
+  const base_name diffs = split_base(dir + "/NODEDIFF");
+  const std::string reissued_text = edition_text(DAY_002, "Zone,9\r\n");
+  const std::string text_002 = edition_text(DAY_002, "Zone,2\r\n");
+  const std::string reissued_first(first_line(reissued_text));
+  const std::string first_002(first_line(text_002));
+  const struct {
+    const char* diff_file;
+    std::string first;  // the diff's first line
+    const char* taken;
+    bool warned;
+  } decided[] = {
+      {"/NODEDIFF.009", reissued_first, "/NODELIST.Z02", false},
+      {"/NODEDIFF.009", first_002, "/nodelist.002", false},
+      {"/OTHER.009", first_002, "/NODELIST.Z02", true},
+      {"/NODEDIFF.009", DAY_360, "/NODELIST.Z02", true},
+  };
+  for (const auto& d : decided) {
+    write_file(dir + d.diff_file, d.first + "\r\nD1\r\n");
+    newest = edition_file();
+    notes.clear();
+    warned = false;
+    ASSERT_TRUE(find_newest_edition(base, "mknlx", &newest, &notes, &warned, &error, &diffs))
+        << error;
+    EXPECT_EQ(newest.path, dir + d.taken) << d.taken;
+    EXPECT_EQ(newest.list.text(), read_file(dir + d.taken)) << d.taken;
+    EXPECT_EQ(warned, d.warned) << d.taken;
+    ASSERT_EQ(notes.size(), 1U);
+    if (!d.warned) {
+      const std::string other =
+          std::string(d.taken) == "/NODELIST.Z02" ? "/nodelist.002" : "/NODELIST.Z02";
+      EXPECT_EQ(notes[0], dir + d.taken + " and " + dir + other +
+                              " are both editions of January 2, 2026, but their first lines "
+                              "differ; " +
+                              dir + d.taken + " is taken: " + dir + d.diff_file +
+                              " continues from it");
+    }
+    fs::remove(dir + d.diff_file);
+  }
   // The same edition twice (packed and unpacked, say) is no conflict.
   newest = edition_file();  // Windows replaces no file that is mapped
   write_file(dir + "/NODELIST.Z02", edition_text(DAY_002, "Zone,2\r\n"));

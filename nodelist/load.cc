@@ -33,6 +33,8 @@ bool list_crc_ok(const list_policy* policy, list_source* source, std::string_vie
                  std::vector<std::string>* notes, std::string* error) {
   if (policy->no_crc)
     return true;
+  if (policy->crc_advice != nullptr)
+    advice = policy->crc_advice;
   std::uint16_t stated = 0;
   std::uint16_t computed = 0;
   const crc_check check = check_crc(source->text, &stated, &computed);
@@ -292,15 +294,16 @@ bool apply_diffs(const list_policy* policy, const base_name& base, const base_na
 // A LIST that names no file: its newest edition, brought up to date.
 bool load_base(const list_policy* policy, const char* list, list_source* source,
                std::vector<std::string>* notes, std::string* error) {
+  const base_name base = split_base(list);
+  const base_name diff_base = policy->diff_base != nullptr ? split_base(policy->diff_base)
+                                                           : base_name{base.dir, DEFAULT_DIFF_STEM};
   edition_file newest;
-  if (!find_newest_edition(list, policy->program, &newest, notes, &source->warned, error) ||
+  if (!find_newest_edition(list, policy->program, &newest, notes, &source->warned, error,
+                           &diff_base) ||
       !take_newest_edition(policy, &newest, source, notes, error))
     return false;
   if (!policy->apply_diffs)
     return true;
-  const base_name base = split_base(list);
-  const base_name diff_base = policy->diff_base != nullptr ? split_base(policy->diff_base)
-                                                           : base_name{base.dir, DEFAULT_DIFF_STEM};
   return apply_diffs(policy, base, diff_base, source, notes, error);
 }
 

@@ -20,6 +20,9 @@ struct list_policy {
   bool no_crc = false;              // --no-crc: a CRC mismatch is compiled anyway
   const char* diff_base = nullptr;  // --diff BASE, or NODEDIFF beside the base name
   bool apply_diffs = true;          // false: a base name gives its newest edition as it is
+  // Ends the message of a list whose CRC does not match, in place of
+  // mknlx's advice: a program that compiles nothing names its own remedy.
+  const char* crc_advice = nullptr;
 };
 
 // One list as it is compiled.
