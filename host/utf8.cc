@@ -8,6 +8,18 @@ constexpr bool in_range(unsigned char c, unsigned char low, unsigned char high) 
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
+constexpr unsigned char DEL = 0x7F;
+constexpr unsigned char C1_UTF8_LEAD = 0xC2;  // U+0080 to U+009F are C2 80 to C2 9F
+constexpr unsigned char C1_FIRST_TRAIL = 0x80;
+constexpr unsigned char C1_LAST_TRAIL = 0x9F;
+
+void add_escape(std::string* out, unsigned char code) {
+  constexpr char HEX[] = "0123456789abcdef";
+  *out += "\\u00";
+  *out += HEX[code >> 4];
+  *out += HEX[code & 0xF];
+}
+
 }  // namespace
 
 std::size_t utf8_char_length(std::string_view text) {
@@ -56,6 +68,23 @@ std::string utf8_with_replacements(std::string_view text) {
     } else {
       out.append(text.substr(0, length));
       text.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+std::string json_with_controls_escaped(std::string_view json) {
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto c = static_cast<unsigned char>(json[i]);
+    if (c == DEL) {
+      add_escape(&out, c);
+    } else if (c == C1_UTF8_LEAD && i + 1 < json.size() &&
+               in_range(static_cast<unsigned char>(json[i + 1]), C1_FIRST_TRAIL, C1_LAST_TRAIL)) {
+      add_escape(&out, static_cast<unsigned char>(json[++i]));
+    } else {
+      out += json[i];
     }
   }
   return out;

@@ -17,4 +17,13 @@ std::size_t utf8_char_length(std::string_view text);
 // replaced by U+FFFD, one for each such byte.
 std::string utf8_with_replacements(std::string_view text);
 
+// JSON text (as a JSON library writes it, strings already well-formed
+// UTF-8 with the controls below U+0020 escaped) with DEL and the C1
+// controls (U+0080 to U+009F) escaped too, in the same form (\u007f,
+// \u009b): a script that shows a string on a terminal would hand them to
+// it (U+009B is the one-character CSI).  They can only stand inside
+// strings, and in well-formed UTF-8 a C2 byte always starts a character.
+// The one escaping of every JSON line the tools write.
+std::string json_with_controls_escaped(std::string_view json);
+
 #endif

@@ -3,14 +3,18 @@
 #include <nlohmann/json.hpp>
 
 #include "host/term_text.h"
+#include "host/utf8.h"
 #include "nodeinfo/node_address.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 
+// One line; every control character escaped, DEL and the C1 controls
+// as vesk escapes them (the library leaves them as they are).
 std::string dumped(const json& value, bool ascii_only) {
-  return value.dump(-1, ' ', ascii_only, json::error_handler_t::replace);
+  return json_with_controls_escaped(
+      value.dump(-1, ' ', ascii_only, json::error_handler_t::replace));
 }
 
 json or_null(bool has, const std::string& value) {

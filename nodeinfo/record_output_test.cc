@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "nodeinfo/list_search.h"
 #include "nodeinfo/test_fixture.h"
@@ -65,14 +66,23 @@ TEST(RecordOutput, JsonOfANodeAndOfAPoint) {
 TEST(RecordOutput, JsonTextIsUtf8WithControlsEscaped) {
   const std::string list =
       "Zone,2,Z,L,S,-,300\r\n"
-      ",1,Caf\xC3\xA9_\xFF\x80,M\xC3\xBCnchen,Esc\x1B[31m_Sysop,-,300,U\xE2\x82\xAC\r\n";
+      ",1,Caf\xC3\xA9_\xFF\x80,M\xC3\xBCnchen,Esc\x1B[31m_Sysop,C1\xC2\x9B"
+      "1m\x7F\xC2\xA0,300,"
+      "U\xE2\x82\xAC\r\n";
   const node_record r = found(list, "2:2/1");
   const std::string j = record_json(&r, false);
   EXPECT_NE(j.find("\"system\":\"Caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD\""), std::string::npos) << j;
   EXPECT_NE(j.find("\"location\":\"M\xC3\xBCnchen\""), std::string::npos) << j;
   EXPECT_NE(j.find(R"("sysop":"Esc\u001b[31m Sysop")"), std::string::npos) << j;
+  // DEL and the C1 controls (the CSI here) escaped as vesk escapes them,
+  // into a pipe too; the character after them stays.
+  EXPECT_NE(j.find("\"phone\":\"C1\\u009b1m\\u007f\xC2\xA0\""), std::string::npos) << j;
+  EXPECT_EQ(nlohmann::json::parse(j)["phone"],
+            "C1\xC2\x9B"
+            "1m\x7F\xC2\xA0");
   const std::string ascii = record_json(&r, true);
   EXPECT_NE(ascii.find(R"("system":"Caf\u00e9 \ufffd\ufffd")"), std::string::npos) << ascii;
+  EXPECT_NE(ascii.find(R"("phone":"C1\u009b1m\u007f\u00a0")"), std::string::npos) << ascii;
   EXPECT_NE(ascii.find(R"("flags":["U\u20ac"])"), std::string::npos) << ascii;
 }
 

@@ -24,46 +24,12 @@ std::string json_text(std::string_view bytes) {
   return utf8_with_replacements(bytes);
 }
 
-constexpr unsigned char DEL = 0x7F;
-constexpr unsigned char C1_UTF8_LEAD = 0xC2;  // U+0080 to U+009F are C2 80 to C2 9F
-constexpr unsigned char C1_FIRST_TRAIL = 0x80;
-constexpr unsigned char C1_LAST_TRAIL = 0x9F;
-
-void add_escape(std::string* out, unsigned code) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\u%04x", code);
-  out->append(text);
-}
-
-// The library escapes the controls below 0x20 but leaves DEL and the C1
-// controls (U+0080 to U+009F) as they are; a script that shows a line on
-// a terminal would hand them to it (C2 9B is the one-character CSI).
-// They can only stand inside strings, and in well-formed UTF-8 a C2 byte
-// always starts a character, so they are escaped here, in the JSON form
-// the library uses for the others.
-std::string escape_other_controls(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == DEL) {
-      add_escape(&out, c);
-    } else if (c == C1_UTF8_LEAD && i + 1 < line.size() &&
-               static_cast<unsigned char>(line[i + 1]) >= C1_FIRST_TRAIL &&
-               static_cast<unsigned char>(line[i + 1]) <= C1_LAST_TRAIL) {
-      add_escape(&out, static_cast<unsigned char>(line[++i]));
-    } else {
-      out += line[i];
-    }
-  }
-  return out;
-}
-
 // One line: no blanks between the items, no line end, every control
 // character escaped.  The texts are valid UTF-8 by now; the replacing
 // handler only keeps the library from throwing should one not be.
 std::string dump_line(const ordered_json& object) {
-  return escape_other_controls(object.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+  return json_with_controls_escaped(
+      object.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
 std::string plural(std::uint64_t count, std::string_view one, std::string_view many) {
