@@ -3,7 +3,9 @@
 // reader).  On Linux the C library has found out already at start-up, so
 // asking costs nothing: the compiler's own check (__builtin_cpu_supports)
 // would run CPUID again at every start, which a virtual machine makes
-// slow.
+// slow.  glibc also leaves out the features that its tunable masks
+// (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512BW,-AVX2): the tests
+// run the narrower kernels that way.
 #ifndef HOST_CPU_FEATURES_H
 #define HOST_CPU_FEATURES_H
 

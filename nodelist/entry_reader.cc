@@ -438,6 +438,18 @@ std::size_t find_line_end(const char* text, std::size_t n, unsigned long* newlin
 
 }  // namespace
 
+std::string_view line_scan_kernel() {
+#if defined(__SSE2__)
+  if (avx512_available())
+    return "avx512";
+  if (avx2_available())
+    return "avx2";
+  return "sse2";
+#else
+  return "scalar";
+#endif
+}
+
 bool read_entry_number(std::string_view field, std::uint16_t* number) {
   return read_number(field, number) == number_check::ok;
 }

@@ -127,6 +127,11 @@ bool next_nodelist_entry(nodelist_reader* reader, nodelist_entry* entry);
 // in dropped.
 void skip_ordinary_lines(nodelist_reader* reader);
 
+// The vectors with which skip_ordinary_lines looks for line ends on this
+// CPU, as far as the system lets them be used: "avx512", "avx2", "sse2",
+// or "scalar" (for the tests that run with the CPU's features masked).
+std::string_view line_scan_kernel();
+
 // Reads a number field as the reader reads an entry's number: plain
 // decimal digits, 0 to 65535.  False for any other field.
 bool read_entry_number(std::string_view field, std::uint16_t* number);
