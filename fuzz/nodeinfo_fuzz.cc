@@ -71,8 +71,8 @@ std::vector<read_entry> entries_of(const std::vector<std::string_view>& pieces,
 
 // How the blocks a source hands out lie in memory.
 enum class block_memory {
-  in_place,  // the first two views of the text, one after the other; the last a copy
-  apart,     // each a copy of its own, all kept
+  in_place,    // the first two views of the text, one after the other; the last a copy
+  apart,       // each a copy of its own, all kept
   one_buffer,  // each read into the same buffer, over the one before it
 };
 
