@@ -105,14 +105,25 @@ TEST(NodeinfoMemory, ALineOfMillionsOfFieldsFitsInTheMemoryOfItsText) {
 }
 
 // A list that cannot be mapped within an address space limit is read in
-// blocks: answered in the memory of a block, not of the list.
+// blocks: answered in the memory of a block, not of the list.  Lines that
+// run on from one block into the next are read whole, though each block
+// is read over the one before: the Zone line, of 140,000 bytes, and the
+// Host line of the node asked, which starts just before a block ends.
 TEST(NodeinfoMemory, AListLargerThanTheAddressSpaceIsReadInBlocks) {
   if (ADDRESS_SANITIZER)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
-  std::string list = "Zone,2,Z,L,S,-,300\r\nHost,5,N,L,S,-,300\r\n";
+  constexpr std::size_t BLOCK = std::size_t{128} << 10;  // as nodeinfo reads them
+  std::string list = "Zone,2,Z,L,S,-,300";
+  while (list.size() < 140'000)
+    list += ",XA";
+  list += "\r\nHost,5,N,L,S,-,300\r\n";
   const std::string node = ",1,Filler_Node,Somewhere,Sysop,-Unpublished-,300,CM,XA,IBN\r\n";
   while (list.size() < MEMORY_LIMIT + (std::size_t{16} << 20))
     list += node;
+  // A comment that brings the Host line to 5 bytes before a block's end.
+  const std::size_t comment = (BLOCK - (list.size() + 3 + 5) % BLOCK) % BLOCK;
+  list += ";" + std::string(comment, 'c') + "\r\n";
+  ASSERT_EQ((list.size() + 5) % BLOCK, 0U);
   list += "Host,6,N,L,S,-,300\r\n,7,Last_Node,L,S,-,300\r\n";
   temp_dir dir;
   const run_result r =
