@@ -170,6 +170,10 @@ std::string list_feed_first_line(const list_feed* feed) {
   return std::string(first_line(head));
 }
 
+bool list_blocks_stay(const list_feed* feed) {
+  return feed->file == nullptr;  // mapped, or loaded whole (no blocks at all)
+}
+
 bool list_lines_end_in_cr_alone(const list_feed* feed) {
   if (!feed->plain)
     return lines_end_in_cr_alone(feed->loaded.text);

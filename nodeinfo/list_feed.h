@@ -70,6 +70,12 @@ bool open_list_feed(const char* list, bool no_crc, std::string_view program, lis
 // says why).
 bool next_list_block(void* feed, std::string_view* block, bool* ends);
 
+// True when the windows that next_list_block hands out all stay valid
+// while the list is read (a mapped file: a line running on from one
+// window into the next is read in place); false when each block is read
+// over the one before.
+bool list_blocks_stay(const list_feed* feed);
+
 // Takes what is left of the list and checks its CRC; false, with *error
 // set, when it could not be read to its end or its CRC fails.  A CRC that
 // cannot be read is a note, as mknlx gives it.

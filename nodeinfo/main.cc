@@ -143,6 +143,10 @@ bool take_list(std::string_view arg, options* opts) {
       }
       break;
     case list_naming::plain:
+      if (name.empty()) {
+        usage_error("option -l needs a list, not an empty name");
+        return false;
+      }
       break;
   }
   list.name = std::string(name);
@@ -322,6 +326,7 @@ bool search_lists(const options* opts, search_request* request, std::vector<aske
     request->list_domain = domain;
     nodelist_reader reader;
     reader.more = next_list_block;
+    reader.pieces_stay = list_blocks_stay(&feed);
     reader.source = &feed;
     start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
     const bool has_entries = search_entries(feed.name, &reader, request, results);

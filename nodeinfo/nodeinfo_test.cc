@@ -111,6 +111,9 @@ TEST(Nodeinfo, OptionsThatStandAloneOrComeOnce) {
       {{}, "nodeinfo: no address given"},
       {{"-l", "NODELIST.TXT"}, "nodeinfo: no address given"},
       {{"2:2448/1", "-l"}, "nodeinfo: option -l needs a list"},
+      {{"-l", "", "2:2448/1"}, "nodeinfo: option -l needs a list, not an empty name"},
+      {{"-l", "NODELIST.TXT", "-l", "", "2:2448/1"},
+       "nodeinfo: option -l needs a list, not an empty name"},
       {{"-l", "NODELIST.TXT", "--sysop"}, "nodeinfo: option --sysop needs a text"},
       {{"-l", "NODELIST.TXT", "-x", "2:2448/1"}, "nodeinfo: unknown option -x"},
   };
