@@ -342,6 +342,18 @@ bool clmul_available() {
 
 }  // namespace
 
+std::string_view crc16_kernel() {
+#if defined(__x86_64__)
+  if (wider_clmul_available())
+    return "vpclmulqdq-512";
+  if (wide_clmul_available())
+    return "vpclmulqdq-256";
+  if (clmul_available())
+    return "pclmul";
+#endif
+  return "tables";
+}
+
 std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)

@@ -19,4 +19,9 @@ std::uint16_t crc16_update(std::uint16_t crc, std::string_view bytes);
 // folding.
 std::uint16_t crc16_up_to_ctrl_z(std::uint16_t crc, std::string_view bytes, std::size_t* end);
 
+// The widest way that long texts take on this CPU, as far as the system
+// lets it be used: "vpclmulqdq-512", "vpclmulqdq-256", "pclmul" or
+// "tables" (for the tests that run with the CPU's features masked).
+std::string_view crc16_kernel();
+
 #endif

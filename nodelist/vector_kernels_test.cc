@@ -1,6 +1,6 @@
 // The kernels that choose their vectors at run time (the search for line
-// ends of the entry reader, the CRC), tested where their vectors meet the
-// text's bytes.  CTest runs these tests again with the CPU's wider features
+// ends of the entry reader here, the CRC in crc16_test.cc), tested where
+// their vectors meet the text's bytes.  CTest runs these tests again with the CPU's wider features
 // masked (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,...), so that the
 // narrower paths run on a CPU that has the wider ones: the first test
 // checks that a masked feature is never taken.
@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "host/cpu_features.h"
+#include "nodelist/crc16.h"
 #include "nodelist/entry_reader.h"
 
 namespace {
 
+#if defined(__x86_64__) && defined(__GLIBC__)
 // The features that glibc.cpu.hwcaps masks in GLIBC_TUNABLES ("-AVX2" in
 // "glibc.cpu.hwcaps=-AVX512F,-AVX2").
 bool masked(std::string_view feature) {
@@ -38,22 +40,32 @@ bool masked(std::string_view feature) {
   }
   return false;
 }
+#endif
 
 TEST(VectorKernels, TakeNoFeatureThatIsMasked) {
   const std::string_view reader = line_scan_kernel();
-  std::cout << "line ends: " << reader << "\n";
+  const std::string_view crc = crc16_kernel();
+  std::cout << "line ends: " << reader << ", CRC: " << crc << "\n";
 #if defined(__x86_64__) && defined(__GLIBC__)
   if (masked("AVX512F") || masked("AVX512BW")) {
     EXPECT_FALSE(cpu_has(cpu_feature::avx512f) && cpu_has(cpu_feature::avx512bw));
     EXPECT_NE(reader, "avx512");
-    // Where the CPU has AVX2, the AVX2 path is the one that runs.
+    EXPECT_NE(crc, "vpclmulqdq-512");
+    // Where the CPU has AVX2, the AVX2 paths are the ones that run.
     if (!masked("AVX2") && cpu_supports(cpu_feature::avx2)) {
       EXPECT_EQ(reader, "avx2");
+      if (cpu_supports(cpu_feature::vpclmulqdq)) {
+        EXPECT_EQ(crc, "vpclmulqdq-256");
+      }
     }
   }
   if (masked("AVX2")) {
     EXPECT_FALSE(cpu_has(cpu_feature::avx2));
     EXPECT_EQ(reader, "sse2");
+    EXPECT_TRUE(crc == "pclmul" || crc == "tables") << crc;
+    if (cpu_supports(cpu_feature::pclmul) && cpu_supports(cpu_feature::ssse3)) {
+      EXPECT_EQ(crc, "pclmul");
+    }
   }
 #else
   GTEST_SKIP() << "the features are masked through glibc";
