@@ -4,6 +4,9 @@
 
 bool cpu_supports(cpu_feature feature) {
 #if defined(__x86_64__)
+  // Asked in a static initializer (nodechk's scan), before the compiler's
+  // own start-up code may have run: it asks the CPU once.
+  __builtin_cpu_init();
   switch (feature) {
     case cpu_feature::ssse3:
       return __builtin_cpu_supports("ssse3") != 0;

@@ -4,6 +4,8 @@
 #include <immintrin.h>  // SSE2 always; AVX2 only in the functions that ask for it
 #endif
 
+#include "host/cpu_features.h"
+
 namespace {
 
 // Which words can change the answer depends on where the scan stands.
@@ -241,8 +243,7 @@ nlx_verdict scan_sse2(nlx_scan_state* s, const std::uint16_t* words, std::size_t
 
 nlx_kernel pick_kernel() {
 #if defined(__SSE2__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2"))
+  if (cpu_has(cpu_feature::avx2))
     return nlx_kernel::avx2;
   return nlx_kernel::sse2;
 #else

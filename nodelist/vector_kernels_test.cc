@@ -1,6 +1,7 @@
 // The kernels that choose their vectors at run time (the search for line
-// ends of the entry reader here, the CRC in crc16_test.cc), tested where
-// their vectors meet the text's bytes.  CTest runs these tests again with the CPU's wider features
+// ends of the entry reader here, the CRC in crc16_test.cc; nodechk's scan
+// tests every kernel by name, nlx/nlx_scan_test.cc), tested where their
+// vectors meet the text's bytes.  CTest runs these tests again with the CPU's wider features
 // masked (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,...), so that the
 // narrower paths run on a CPU that has the wider ones: the first test
 // checks that a masked feature is never taken.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host/cpu_features.h"
+#include "nlx/nlx_scan.h"
 #include "nodelist/crc16.h"
 #include "nodelist/entry_reader.h"
 
@@ -45,7 +47,9 @@ bool masked(std::string_view feature) {
 TEST(VectorKernels, TakeNoFeatureThatIsMasked) {
   const std::string_view reader = line_scan_kernel();
   const std::string_view crc = crc16_kernel();
-  std::cout << "line ends: " << reader << ", CRC: " << crc << "\n";
+  const nlx_kernel scan = nlx_best_kernel();
+  std::cout << "line ends: " << reader << ", CRC: " << crc
+            << ", index scan: " << static_cast<int>(scan) << " (0 scalar, 1 SSE2, 2 AVX2)\n";
 #if defined(__x86_64__) && defined(__GLIBC__)
   if (masked("AVX512F") || masked("AVX512BW")) {
     EXPECT_FALSE(cpu_has(cpu_feature::avx512f) && cpu_has(cpu_feature::avx512bw));
@@ -54,6 +58,7 @@ TEST(VectorKernels, TakeNoFeatureThatIsMasked) {
     // Where the CPU has AVX2, the AVX2 paths are the ones that run.
     if (!masked("AVX2") && cpu_supports(cpu_feature::avx2)) {
       EXPECT_EQ(reader, "avx2");
+      EXPECT_EQ(scan, nlx_kernel::avx2);
       if (cpu_supports(cpu_feature::vpclmulqdq)) {
         EXPECT_EQ(crc, "vpclmulqdq-256");
       }
@@ -62,6 +67,7 @@ TEST(VectorKernels, TakeNoFeatureThatIsMasked) {
   if (masked("AVX2")) {
     EXPECT_FALSE(cpu_has(cpu_feature::avx2));
     EXPECT_EQ(reader, "sse2");
+    EXPECT_EQ(scan, nlx_kernel::sse2);
     EXPECT_TRUE(crc == "pclmul" || crc == "tables") << crc;
     if (cpu_supports(cpu_feature::pclmul) && cpu_supports(cpu_feature::ssse3)) {
       EXPECT_EQ(crc, "pclmul");
