@@ -371,8 +371,8 @@ TEST(Mknlx, TheDefaultIndexIsReplacedOnlyWhenItIsAnIndex) {
     const fs::path work = fs::path(tmp.path) / "work";
     fs::create_directory(work);
     write_file(work / "list.txt", "Zone,1\r\n,1\r\n");
-    const fs::path index =
-        work / (c.args[c.args.size() - 2] == "out.nlx" ? "out.nlx" : "NODELIST.NLX");
+    const bool by_option = std::find(c.args.begin(), c.args.end(), "-o") != c.args.end();
+    const fs::path index = work / (by_option ? "out.nlx" : "NODELIST.NLX");
     const fs::path held = c.link_to != nullptr ? work / c.link_to : index;
     write_file(held, c.bytes);
     if (c.link_to != nullptr)
