@@ -146,6 +146,12 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
       {"/OTHER.009", first_002, "/NODELIST.Z02", true},
       {"/NODEDIFF.009", DAY_360, "/NODELIST.Z02", true},
   };
+  const auto decided_note = [](const std::string& taken, const std::string& other,
+                               const std::string& diff) {
+    return taken + " and " + other +
+           " are both editions of January 2, 2026, but their first lines differ; " + taken +
+           " is taken: " + diff + " continues from it";
+  };
   for (const auto& d : decided) {
     write_file(dir + d.diff_file, d.first + "\r\nD1\r\n");
     newest = edition_file();
@@ -160,11 +166,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
     if (!d.warned) {
       const std::string other =
           std::string(d.taken) == "/NODELIST.Z02" ? "/nodelist.002" : "/NODELIST.Z02";
-      EXPECT_EQ(notes[0], dir + d.taken + " and " + dir + other +
-                              " are both editions of January 2, 2026, but their first lines "
-                              "differ; " +
-                              dir + d.taken + " is taken: " + dir + d.diff_file +
-                              " continues from it");
+      EXPECT_EQ(notes[0], decided_note(dir + d.taken, dir + other, dir + d.diff_file));
     }
     fs::remove(dir + d.diff_file);
   }
