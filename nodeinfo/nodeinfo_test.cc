@@ -487,6 +487,22 @@ TEST(Nodeinfo, AZippedEditionIsReadAsMknlxReadsIt) {
   r = nodeinfo(dir.path, {"--json", "-l", "NODELIST.Z02", "2:2448/1"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_lines(r.out).at(0)["system"], "New Name");
+  // Its CRC is checked as a plain list's, and --no-crc takes it anyway.
+  std::string bad = edition_text(DAY_002, BODY_002);
+  bad[bad.find("New_Name")] = 'M';
+  write_file(dir.file("NODELIST.Z02"), packed({{"NODELIST.002", bad}}, "zip"));
+  for (const std::vector<std::string>& list :
+       {std::vector<std::string>{"-l", "NODELIST.Z02"}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = list;
+    args.insert(args.end(), {"--json", "2:2448/1"});
+    r = nodeinfo(dir.path, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NODELIST.Z02: CRC mismatch"), std::string::npos) << r.err;
+    args.insert(args.begin(), "--no-crc");
+    r = nodeinfo(dir.path, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_lines(r.out).at(0)["system"], "Mew Name");
+  }
 }
 #endif
 

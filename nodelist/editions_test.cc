@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/text.h"
+#include "nodelist/archive.h"
 #include "nodelist/edition.h"
 #include "nodelist/nodediff.h"
 #include "nodelist/refusal.h"
@@ -259,6 +260,28 @@ TEST(FindEditionFiles, FirstLinesReadFromTheStartAreThoseOfTheWholeText) {
   for (std::size_t i = first_cut; i < n; i += 2) {
     EXPECT_EQ(files[i].result_first, day_009) << files[i].path;
     EXPECT_EQ(files[i + 1].first.size(), texts[i + 1].size() - 10) << files[i + 1].path;
+  }
+}
+
+// A file beside a base name larger than a list may be stops the search,
+// older editions too: at the limit it is still read.
+TEST(FindNewestEdition, AFileAboveTheSizeLimitStopsTheSearch) {
+  temp_cwd cwd;
+  write_file("NODELIST.002", edition_text(DAY_002, "Zone,2\r\n"));
+  write_file("NODELIST.360", edition_text(DAY_360, "Zone,1\r\n"));
+  for (const std::uintmax_t size :
+       {std::uintmax_t{MAX_LIST_BYTES}, std::uintmax_t{MAX_LIST_BYTES} + 1}) {
+    fs::resize_file("NODELIST.360", size);  // sparse
+    edition_file newest;
+    std::vector<std::string> notes;
+    bool warned = false;
+    std::string error;
+    const bool found = find_newest_edition("NODELIST", "mknlx", &newest, &notes, &warned, &error);
+    EXPECT_EQ(found, size == MAX_LIST_BYTES) << size << ": " << error;
+    if (found)
+      EXPECT_EQ(newest.path, "NODELIST.002");
+    else
+      EXPECT_EQ(error, "NODELIST.360: more than 256 MiB");
   }
 }
 

@@ -57,9 +57,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 class Mutant:
-    def __init__(self, ident, group, path, occurrence, original, replacement, line_no,
-                 env=None, cpu=()):
-        self.ident = ident
+    def __init__(self, group, path, occurrence, original, replacement, line_no,
+                 env=None, cpu=(), judged=""):
+        key = f"{path}#{occurrence}\0{original}\0{replacement}".encode()
+        self.ident = "m" + hashlib.sha1(key).hexdigest()[:6]  # the same while the line is
+        self.judged = judged  # "equivalent: why" or "left: why", for a known survivor
         self.group = group
         self.env = env or {}  # for the test programs
         self.cpu = cpu        # CPU flags the mutated code needs to run at all
@@ -97,17 +99,23 @@ def read_mutants(list_file):
                 continue
             if line.endswith(" ::"):
                 line += " "  # an empty replacement: the original is removed
+            line = line.replace(" ::  :: ", " :: <removed> :: ")
             parts = line.split(" :: ")
+            judged = ""
+            if len(parts) == 4 and parts[3].startswith(("equivalent: ", "left: ")):
+                judged = parts.pop()
             if len(parts) != 3:
-                sys.exit(f"{list_file}:{n}: expected FILE :: ORIGINAL :: REPLACEMENT")
+                sys.exit(f"{list_file}:{n}: expected FILE :: ORIGINAL :: REPLACEMENT"
+                         " [:: equivalent: WHY | :: left: WHY]")
             where, original, replacement = parts
             occurrence = 0
             path = where.strip()
             m = re.fullmatch(r"(.*)#(\d+)", path)
             if m:
                 path, occurrence = m.group(1), int(m.group(2))
-            mutants.append(Mutant(f"M{len(mutants) + 1:03d}", group, path, occurrence,
-                                  original.strip(), replacement.strip(), n, env, cpu))
+            replacement = "" if replacement.strip() == "<removed>" else replacement
+            mutants.append(Mutant(group, path, occurrence, original.strip(), replacement.strip(),
+                                  n, env, cpu, judged.strip()))
     return mutants
 
 
@@ -392,10 +400,16 @@ def main():
                 m = queue.pop(0)
             t0 = time.time()
             outcome, detail = w.try_mutant(m)
+            if outcome == "survived" and m.judged.startswith("equivalent: "):
+                outcome, detail = "equivalent", m.judged[len("equivalent: "):]
+            elif outcome == "survived" and m.judged:
+                detail = m.judged
+            elif outcome == "killed" and m.judged:
+                detail += f" (the list calls it {m.judged.split(':')[0]}: mend the list)"
             with lock:
                 results[m.ident] = (outcome, detail)
-                print(f"{m.ident} {outcome:9} {time.time() - t0:5.1f}s  {m.describe()}"
-                      + (f"  [{detail}]" if detail and outcome != "killed" else ""), flush=True)
+                print(f"{m.ident} {outcome:10} {time.time() - t0:5.1f}s  {m.describe()}"
+                      + (f"  [{detail}]" if detail else ""), flush=True)
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         for f in [pool.submit(work, w) for w in workers]:
@@ -413,13 +427,19 @@ def main():
     killed, survived = counts.get("killed", 0), counts.get("survived", 0)
     with open(os.path.join(args.work, "survivors.txt"), "w") as f:
         for m in mutants:
-            if results[m.ident][0] == "survived":
-                f.write(f"{m.ident} [{m.group}] list line {m.line_no}: {m.describe()}\n")
+            if results[m.ident][0] in ("survived", "equivalent"):
+                f.write(f"{m.ident} {results[m.ident][0]} [{m.group}] list line {m.line_no}: "
+                        f"{m.describe()}" + (f"  -- {m.judged}" if m.judged else "") + "\n")
     print()
-    for o in ("killed", "survived", "same-code", "no-build", "not-run", "stale"):
+    for o in ("killed", "survived", "equivalent", "same-code", "no-build", "not-run", "stale"):
         print(f"{o:10} {counts.get(o, 0)}")
     if killed + survived:
-        print(f"kill rate  {killed}/{killed + survived} = {100.0 * killed / (killed + survived):.1f} %")
+        print(f"kill rate  {killed}/{killed + survived} = {100.0 * killed / (killed + survived):.1f} %"
+              " (killed of killed and survived: the equivalent ones left out)")
+        unjudged = [m for m in mutants if results[m.ident][0] == "survived" and not m.judged]
+        if unjudged:
+            print(f"{len(unjudged)} survivors not yet judged (no ':: equivalent:' or ':: left:'):"
+                  " a test to add, or a reason to give")
     print(f"results in {os.path.join(args.work, 'results.tsv')}, "
           f"survivors in {os.path.join(args.work, 'survivors.txt')}")
     return 1 if counts.get("stale") else 0
