@@ -4,15 +4,14 @@
 # root, or prints the apt-get line to run.
 
 BUILD_PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev groff-base libarchive-dev nlohmann-json3-dev
-# What the tests run besides the tools: binkd reads nodeinfo --binkd's lines.
-TEST_PACKAGES := binkd
 SANITIZE_PACKAGES := clang libclang-rt-14-dev
 BENCH_PACKAGES := libbenchmark-dev
 LINT_PACKAGES := clang-format clang-tidy
 PACKAGE_PACKAGES := dpkg-dev file lintian
-# What the tests of --check and --metrics check the output with: the
-# monitoring plugins' Perl library, node_exporter, promtool.
-TEST_PACKAGES := libmonitoring-plugin-perl prometheus-node-exporter prometheus
+# What the tests run besides the tools: binkd reads nodeinfo --binkd's
+# lines; the monitoring plugins' Perl library, node_exporter and promtool
+# check the output of --check and --metrics.
+TEST_PACKAGES := binkd libmonitoring-plugin-perl prometheus-node-exporter prometheus
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest wine wine64
 FUZZ_SECONDS ?= 30
 
