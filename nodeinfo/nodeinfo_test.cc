@@ -410,9 +410,11 @@ TEST(Nodeinfo, ABaseNameGivesItsNewestEditionAcrossTheYearEnd) {
   const run_result r = nodeinfo(dir.path, {"--json", "2:2448/1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(json_lines(r.out).at(0)["system"], "Reissued");
-  EXPECT_EQ(r.err,
-            "nodeinfo: NODELIST.Z02 and NODELIST.002 are both editions of January 2, 2026, but "
-            "their first lines differ; NODELIST.Z02 is taken: NODEDIFF.009 continues from it\n");
+  EXPECT_EQ(text_lines(r.err),
+            std::vector<std::string>{
+                "nodeinfo: NODELIST.Z02 and NODELIST.002 are both editions of January 2, 2026, "
+                "but their first lines differ; NODELIST.Z02 is taken: NODEDIFF.009 continues "
+                "from it"});
 }
 
 TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
@@ -427,8 +429,10 @@ TEST(Nodeinfo, CrcsAreCheckedAsMknlxChecksThem) {
         std::vector<std::string>{"-l", "NODELIST.002", "2:2448/1"}}) {
     const run_result r = nodeinfo(dir.path, args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.starts_with("nodeinfo: NODELIST.002: CRC mismatch, ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with(" computed; give --no-crc to read it anyway\n")) << r.err;
+    const std::vector<std::string> said = text_lines(r.err);
+    ASSERT_EQ(said.size(), 1U) << r.err;
+    EXPECT_TRUE(said[0].starts_with("nodeinfo: NODELIST.002: CRC mismatch, ")) << r.err;
+    EXPECT_TRUE(said[0].ends_with(" computed; give --no-crc to read it anyway")) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
   const run_result r = nodeinfo(dir.path, {"--no-crc", "--json", "2:2448/1"});
