@@ -85,7 +85,7 @@ TEST(VectorKernels, TakeNoFeatureThatIsMasked) {
 // (the kernel then stops at the piece's end).
 TEST(VectorKernels, PassingOverLinesStopsAtTheLineOfAnotherKind) {
   for (std::size_t length = 2; length <= 70; ++length) {
-    for (std::size_t count = 1; count <= 5; ++count) {
+    for (unsigned long count = 1; count <= 5; ++count) {
       std::string text = "Zone,1\n";
       for (std::size_t i = 0; i < count; ++i)
         text += "," + std::string(length - 2, static_cast<char>('1' + i % 9)) + "\n";
