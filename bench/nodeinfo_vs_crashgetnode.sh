@@ -73,7 +73,7 @@ list="$data/NODELIST.360"
 # The nodes of the list in list order, as nodeinfo lists them; the last
 # one, and 100 spread over the list with the last among them.
 mapfile -t all < <("$nodeinfo" -l "$list" --json "1:*/*" "2:*/*" "3:*/*" "4:*/*" |
-  sed -n 's/^{"address":"\([^"]*\)","listed":true,"status":"Node".*/\1/p')
+  sed -n 's/^{"address":"\([^"]*\)","domain":[^,]*,"listed":true,"status":"Node".*/\1/p')
 count=${#all[@]}
 [ "$count" = "$nodes" ] || {
   echo "nodeinfo_vs_crashgetnode.sh: nodeinfo lists $count nodes, not $nodes" >&2
