@@ -146,3 +146,7 @@ std::string spool_metrics_text(std::span<const direction_summary> directions) {
   }
   return text;
 }
+
+bool is_spool_metrics_text(std::string_view text) {
+  return text.empty() || text.starts_with("# HELP gateway_spool_");
+}

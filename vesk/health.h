@@ -44,4 +44,10 @@ std::string spool_check_line(std::span<const direction_summary> directions,
 // a sample for every direction, labelled direction="in" or "out".
 std::string spool_metrics_text(std::span<const direction_summary> directions);
 
+// True when a file that begins with text may be replaced by the metrics
+// file: it is empty, or it begins as the metrics that vesk writes.
+// Anything else (another program's metrics, a list or a log named by
+// mistake) is kept.
+bool is_spool_metrics_text(std::string_view text);
+
 #endif

@@ -333,6 +333,42 @@ TEST(VeskListing, ASpoolItMayNotReadIsUnknownToACheckAndWritesNoMetrics) {
   EXPECT_EQ(read_file(metrics), "old\n");
 }
 
+// --metrics through a symbolic link: a link to vesk's metrics replaces
+// the file it names and stays a link; a link to any other file keeps that
+// file as it was; a FIFO is no file to replace.
+TEST(VeskListing, MetricsThroughALinkReplaceOnlyVesksOwnFile) {
+  temp_dir spool;
+  write_file(spool.file("0N0001.X"), "C rnews\nF D.feedsitN0001\n");
+  temp_dir out;
+  const std::string own = out.file("own.prom");
+  const std::string precious = out.file("precious.txt");
+  write_file(own, "# HELP gateway_spool_jobs old\n");
+  write_file(precious, "the operator's notes\n");
+  std::filesystem::create_symlink(own, out.file("to-own.prom"));
+  std::filesystem::create_symlink(precious, out.file("to-precious.prom"));
+  ASSERT_EQ(mkfifo(out.file("fifo.prom").c_str(), 0644), 0);
+
+  const run_result to_own = vesk(spool, {"--metrics", out.file("to-own.prom"), "in"});
+  EXPECT_EQ(to_own.err, "");
+  EXPECT_EQ(to_own.status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(out.file("to-own.prom")));
+  EXPECT_NE(read_file(own).find("gateway_spool_jobs{direction=\"in\"} 1\n"), std::string::npos)
+      << read_file(own);
+
+  const run_result to_precious = vesk(spool, {"--metrics", out.file("to-precious.prom"), "in"});
+  EXPECT_NE(to_precious.err.find("holds something other than the metrics vesk writes"),
+            std::string::npos)
+      << to_precious.err;
+  EXPECT_EQ(to_precious.status, 1);
+  EXPECT_EQ(read_file(precious), "the operator's notes\n");
+
+  const run_result fifo = vesk(spool, {"--metrics", out.file("fifo.prom"), "in"});
+  EXPECT_EQ(fifo.err, "vesk: cannot write " + out.file("fifo.prom") + ": not a regular file\n");
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(std::filesystem::status(out.file("fifo.prom")).type(),
+            std::filesystem::file_type::fifo);
+}
+
 TEST(VeskListing, NamesAJobFileItCannotOpenAndListsTheRest) {
   temp_dir spool;
   write_file(spool.file("0B0002.D"), "42");

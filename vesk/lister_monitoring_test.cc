@@ -297,6 +297,34 @@ TEST(VeskMetrics, WritesTheFiguresOfEachDirectionAsOneFile) {
   EXPECT_EQ(with_summary.status, 1);
 }
 
+// The rename would lose whatever FILE held: a file named by mistake (a
+// list, another program's metrics, a few bytes) is kept with a message
+// and status 1; an empty file and vesk's own earlier metrics are replaced.
+TEST(VeskMetrics, ReplacesOnlyItsOwnFileOrAnEmptyOne) {
+  monitored_spool spool;
+  temp_dir out;
+  const std::string path = out.file("vesk.prom");
+  for (const char* kept :
+       {";A FidoNet Nodelist for Friday, January 9, 2026 -- Day number 009 : 12345\r\n",
+        "# HELP node_textfile_mtime_seconds Unixtime mtime of textfiles successfully read.\n",
+        "# HELP gateway_spool", "x"}) {
+    write_file(path, kept);
+    const run_result r = vesk(spool.dir, {"--metrics", path});
+    EXPECT_EQ(r.err, "vesk: cannot write " + path +
+                         ": it holds something other than the metrics vesk writes, and vesk "
+                         "replaces only its own file or an empty one\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_file(path), std::string(kept));
+  }
+  write_file(path, "");
+  ASSERT_EQ(vesk(spool.dir, {"--metrics", path, "in"}).status, 0);
+  EXPECT_TRUE(read_file(path).starts_with("# HELP gateway_spool_jobs ")) << read_file(path);
+  const run_result again = vesk(spool.dir, {"--metrics", path});
+  EXPECT_EQ(again.err, "");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(read_file(path).find("direction=\"out\""), std::string::npos) << read_file(path);
+}
+
 // Of jobs queued in one second the one of the earliest nanoseconds, and of
 // two of the same time the first by name, whatever the directory's order:
 // so every host names the same job.  (Windows keeps 100-ns ticks.)
