@@ -64,11 +64,11 @@ constexpr char USAGE[] =
     "vmodem), e-mail, gateways and route (region, host, hub, or the boss of a\n"
     "point); or binkd's node lines for them.\n"
     "ADDRESS is zone:net/node[.point][@domain]; '*' stands for any net, node\n"
-    "or point; with a domain, only the lists of that network answer it.  A LIST is a nodelist or "
-    "pointlist, an archive that holds one,\n"
-    "or a base name such as NODELIST that names no file: then its newest\n"
-    "edition (BASE.nnn or BASE.Znn, by the date in its first line).  Lists\n"
-    "are searched in the order given; without -l, LIST is NODELIST.\n"
+    "or point; with a domain, only the lists of that network answer it.  A\n"
+    "LIST is a nodelist or pointlist, an archive that holds one, or a base\n"
+    "name such as NODELIST that names no file: then its newest edition\n"
+    "(BASE.nnn or BASE.Znn, by the date in its first line).  Lists are\n"
+    "searched in the order given; without -l, LIST is NODELIST.\n"
     "\n"
     "  -l LIST       search LIST (may be given more than once); DOMAIN=LIST\n"
     "                names its network, else its first line may\n"
@@ -330,6 +330,7 @@ bool search_lists(const options* opts, search_request* request, std::vector<aske
     reader.source = &feed;
     start_nodelist_reader(&reader, feed.name, &feed.loaded.text);
     const bool has_entries = search_entries(feed.name, &reader, request, results);
+    request->list_domain = {};  // its text ends with this turn
     notes.clear();
     const bool finished = finish_list_feed(&feed, &notes, &error);
     for (const std::string& note : notes)
