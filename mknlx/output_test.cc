@@ -81,6 +81,7 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
       {"dir/NODELIST.051", {}, nullptr, true},        // another directory's list
       {"NODEDIFF.051", {}, "DIFFS", true},            // the diffs are DIFFS.nnn
       {"NODELIST.051", {"list.txt"}, nullptr, true},  // no edition compiled
+      {"NODELIST.051", {"list.txt", "NODELIST.002"}, nullptr, false},
       {"NODELIST.NLX", {}, nullptr, true},
       {"NODELIST.0511", {}, nullptr, true},
       {"OTHER.051", {"NODELIST"}, nullptr, true},

@@ -113,6 +113,9 @@ constexpr flag_case FLAG_CASES[] = {
     {"Ina:a.example,iBn", "binkp a.example:24554 <ina"},
     {"INA,IBN", "binkp -:24554"},  // a bare INA names no host (Pvt nodes)
     {"INA:,INA:b.example,IBN", "binkp b.example:24554 <ina"},
+    {"INA:[2001:db8::2,IBN", "binkp -:24554"},  // the bracket left open
+    {"IBN:192.0.2.255", "binkp 192.0.2.255:24554"},
+    {"IBN:192.0.2.0001", "binkp -:0"},  // an octet of four digits
     {"INA:bad host,INA:x.example:24555,INA:c.example,IBN", "binkp c.example:24554 <ina"},
     // The same protocol, host and port twice is one address.
     {"INA:a.example,INA:A.EXAMPLE,IBN,IBN:a.example", "binkp a.example:24554 <ina"},
@@ -122,7 +125,8 @@ constexpr flag_case FLAG_CASES[] = {
     {"ITN:host:23:extra", "telnet -:0"},
     {"IBN:24554:24555,INA:a.example", "binkp -:0"},
     {"IBN:[2001:db8::a:24554", "binkp -:0"},  // the bracket left open
-    {"IBN:2001:db8::a:24554", "binkp -:0"},   // no IPv6 address
+    {"IBN:[2001:db8::a", "binkp -:0"},
+    {"IBN:2001:db8::a:24554", "binkp -:0"},  // no IPv6 address
     {"IBN:99999", "binkp -:0"},
     {"IBN:065536", "binkp -:0"},
     {"IBN:0", "binkp -:0"},

@@ -141,8 +141,11 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
     std::string first;  // the diff's first line
     const char* taken;
     bool warned;
+    std::string second_first = {};  // of a second diff, NODEDIFF.016, if any
   } decided[] = {
       {"/NODEDIFF.009", reissued_first, "/NODELIST.Z02", false},
+      // Diffs that continue from both decide nothing.
+      {"/NODEDIFF.009", first_002, "/NODELIST.Z02", true, reissued_first},
       {"/NODEDIFF.009", first_002, "/nodelist.002", false},
       {"/OTHER.009", first_002, "/NODELIST.Z02", true},
       {"/NODEDIFF.009", DAY_360, "/NODELIST.Z02", true},
@@ -155,6 +158,8 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
   };
   for (const auto& d : decided) {
     write_file(dir + d.diff_file, d.first + "\r\nD1\r\n");
+    if (!d.second_first.empty())
+      write_file(dir + "/NODEDIFF.016", d.second_first + "\r\nD1\r\n");
     newest = edition_file();
     notes.clear();
     warned = false;
@@ -170,6 +175,7 @@ TEST(FindNewestEdition, TakesTheLatestDateWhateverTheExtension) {
       EXPECT_EQ(notes[0], decided_note(dir + d.taken, dir + other, dir + d.diff_file));
     }
     fs::remove(dir + d.diff_file);
+    fs::remove(dir + "/NODEDIFF.016");
   }
   // The same edition twice (packed and unpacked, say) is no conflict.
   newest = edition_file();  // Windows replaces no file that is mapped

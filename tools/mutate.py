@@ -1,25 +1,26 @@
 #!/usr/bin/env python3
 """Hand-made mutants of the sources, each built and tested in a copy of the tree.
 
-usage: tools/mutate.py [-j N] [--list FILE] [--work DIR] [--only ID[,ID...]]
-                       [--timeout S] [--keep-going]
+usage: tools/mutate.py [-j N] [--ninja-jobs N] [--list FILE] [--work DIR]
+                       [--only ID[,ID...]] [--group TEXT] [--timeout S]
 
-Each mutant in the list (tools/mutants.txt) is one edit of one source file:
+Each mutant in the list (tools/mutants.txt) is one edit of one source file,
+one line each:
 
-    FILE[#N] :: ORIGINAL :: REPLACEMENT
-
-A group's title may carry tags after " | ": "env NAME=VALUE" runs its
-tests with that variable set (GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 for
-the kernels a CPU with AVX2 passes by), "cpu FLAG..." marks code that runs
-only on a CPU with those /proc/cpuinfo flags (its mutants are "not-run"
-elsewhere).
+    FILE[#N] :: ORIGINAL :: REPLACEMENT [:: equivalent: WHY | :: left: WHY]
 
 ORIGINAL is text of FILE, found as written but for white space (a blank
 in ORIGINAL stands for any white space, line ends included, so that a
 mutant of several lines is written on one); with #N its N-th occurrence,
 without it ORIGINAL must occur once.  REPLACEMENT takes its place (an
-empty one removes it).  Blank lines and
-lines starting with '#' are comments; a line "== TITLE" starts a group.
+empty one removes it).  The fourth field is the judgement of a known
+survivor.  Blank lines and lines starting with '#' are comments; a line
+"== TITLE" starts a group, and its title may carry tags after " | ":
+"env NAME=VALUE" runs its tests with that variable set
+(GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 for the kernels a CPU with AVX2
+passes by), "cpu FLAG..." marks code that runs only on a CPU with those
+/proc/cpuinfo flags (its mutants are "not-run" elsewhere).  A mutant is
+named by a hash of its line (m3f09a2).
 
 The tree (the working files that git tracks, as they are now) is copied to
 N work directories (default 4) under --work (default build/mutation),
@@ -32,14 +33,18 @@ the objects built from it are put back as they were.
 
 A mutant is
   killed      a test failed (or ran past its time limit: "timeout"),
-  survived    every test passed,
-  same-code   the objects built from it are byte for byte the ones of the
+  survived    every test passed (the list may say why it is left),
+  equivalent  it survived, and the list says why nothing a user sees
+              changes: not counted,
+  same-code   the test programs and tools built from it are byte for byte those of the
               tree: no behaviour can differ, it is not counted,
   no-build    it does not compile: not counted,
   not-run     the code it changes does not run on this CPU: not counted,
   stale       ORIGINAL is not in FILE (or not once): fix the list.
 The kill rate is killed / (killed + survived).  Results go to
-WORK/results.tsv and the survivors to WORK/survivors.txt.
+WORK/results.tsv, the survivors to WORK/survivors.txt, and the figures
+with a table of the survivors and the equivalent mutants, each with its
+reason, to WORK/report.md.
 """
 import argparse
 import concurrent.futures
@@ -362,13 +367,42 @@ def failed_tests(out):
     return ",".join(dict.fromkeys(names)) if names else "exit status"
 
 
+def write_report(path, mutants, results, counts):
+    """The figures and every survivor with its reason, as Markdown."""
+    killed, survived = counts.get("killed", 0), counts.get("survived", 0)
+    commit = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
+                            capture_output=True, text=True).stdout.strip()
+    with open(path, "w") as f:
+        f.write(f"Commit {commit}, {len(mutants)} mutants: ")
+        f.write(", ".join(f"{counts.get(o, 0)} {o}" for o in
+                          ("killed", "survived", "equivalent", "same-code", "no-build", "not-run",
+                           "stale")))
+        if killed + survived:
+            f.write(f". Kill rate {killed}/{killed + survived} = "
+                    f"{100.0 * killed / (killed + survived):.1f} %.\n")
+        for title, outcome in (("Survivors", "survived"), ("Equivalent", "equivalent")):
+            rows = [m for m in mutants if results[m.ident][0] == outcome]
+            if not rows:
+                continue
+            f.write(f"\n### {title}\n\n| mutant | file | change | why |\n|---|---|---|---|\n")
+            for m in rows:
+                why = results[m.ident][1] if outcome == "equivalent" else m.judged or "not judged yet"
+                why = why.removeprefix("left: ")
+                change = f"`{m.original}` → `{m.replacement}`" if m.replacement else \
+                    f"`{m.original}` removed"
+                cells = [m.ident, m.path, change, why]
+                f.write("| " + " | ".join(c.replace("|", "\\|") for c in cells) + " |\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("-j", "--jobs", type=int, default=4, help="work directories (default 4)")
     ap.add_argument("--ninja-jobs", type=int, default=2, help="ninja -j in each (default 2)")
-    ap.add_argument("--list", default=os.path.join(ROOT, "tools", "mutants.txt"))
-    ap.add_argument("--work", default=os.path.join(ROOT, "build", "mutation"))
-    ap.add_argument("--only", default="", help="mutant ids, comma-separated (M001,M017)")
+    ap.add_argument("--list", default=os.path.join(ROOT, "tools", "mutants.txt"),
+                    help="the mutants (default tools/mutants.txt)")
+    ap.add_argument("--work", default=os.path.join(ROOT, "build", "mutation"),
+                    help="the work directories and results (default build/mutation)")
+    ap.add_argument("--only", default="", help="mutant names, comma-separated (m3f09a2,m91d4f7)")
     ap.add_argument("--group", default="", help="only the mutants of groups holding this text")
     ap.add_argument("--timeout", type=float, default=90, help="seconds a test program may run")
     args = ap.parse_args()
@@ -430,6 +464,7 @@ def main():
             if results[m.ident][0] in ("survived", "equivalent"):
                 f.write(f"{m.ident} {results[m.ident][0]} [{m.group}] list line {m.line_no}: "
                         f"{m.describe()}" + (f"  -- {m.judged}" if m.judged else "") + "\n")
+    write_report(os.path.join(args.work, "report.md"), mutants, results, counts)
     print()
     for o in ("killed", "survived", "equivalent", "same-code", "no-build", "not-run", "stale"):
         print(f"{o:10} {counts.get(o, 0)}")
