@@ -190,6 +190,16 @@ TEST(VeskCommandLine, SaysSoWhenStandardOutputCannotBeWritten) {
       EXPECT_EQ(r.status, 1) << c.what << ", " << o.what;
     }
   }
+  // A check whose line never arrived has checked nothing: UNKNOWN.
+  run_options options;
+  options.cwd = spool.path;
+  options.env = BOTH_NAMES;
+  options.closed_stdout = true;
+  const run_result check = run_program({VESK_PATH, "--check"}, options);
+  EXPECT_NE(check.err.find("vesk: cannot write to standard output: Bad file descriptor\n"),
+            std::string::npos)
+      << check.err;
+  EXPECT_EQ(check.status, 3);
 }
 
 // --- Execute files and rows ---
