@@ -310,9 +310,9 @@ TEST(VeskMetrics, ReplacesOnlyItsOwnFileOrAnEmptyOne) {
         "# HELP gateway_spool", "x"}) {
     write_file(path, kept);
     const run_result r = vesk(spool.dir, {"--metrics", path});
-    EXPECT_EQ(r.err, "vesk: cannot write " + path +
-                         ": it holds something other than the metrics vesk writes, and vesk "
-                         "replaces only its own file or an empty one\n");
+    EXPECT_EQ(r.err, with_line_ends("vesk: cannot write " + path +
+                                    ": it holds something other than the metrics vesk writes, "
+                                    "and vesk replaces only its own file or an empty one\n"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(path), std::string(kept));
   }
