@@ -502,7 +502,9 @@ TEST(Nodeinfo, AZippedEditionIsReadAsMknlxReadsIt) {
     r = nodeinfo(dir.path, args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NODELIST.Z02: CRC mismatch"), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with(" computed; give --no-crc to read it anyway\n")) << r.err;
+    const std::vector<std::string> err = text_lines(r.err);
+    ASSERT_FALSE(err.empty());
+    EXPECT_TRUE(err.back().ends_with(" computed; give --no-crc to read it anyway")) << r.err;
     args.insert(args.begin(), "--no-crc");
     r = nodeinfo(dir.path, args);
     EXPECT_EQ(r.status, 0) << r.err;
