@@ -94,6 +94,15 @@ const std::string BODY_002 =
     "Host,2448,Net_Hanse,Hamburg_DE,NC,-Unpublished-,300,CM\r\n"
     ",1,New_Name,Hamburg_DE,Ada_Sysop,-Unpublished-,300,CM,IBN:new.example\r\n";
 
+// --help is read in a terminal of 80 columns: no line of it runs past.
+TEST(Nodeinfo, HelpFitsEightyColumns) {
+  fixture_dir f;
+  const run_result r = nodeinfo(f.dir.path, {"--help"});
+  ASSERT_EQ(r.status, 0);
+  for (const std::string& line : text_lines(r.out))
+    EXPECT_LE(line.size(), 80U) << line;
+}
+
 // --help and --version are options only alone, as the other tools take
 // them; --sysop is given once.
 TEST(Nodeinfo, OptionsThatStandAloneOrComeOnce) {
