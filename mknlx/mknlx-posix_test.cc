@@ -1371,6 +1371,20 @@ const gateway_case GATEWAY_CASES[] = {
      {"mknlx: NODEDIFF.023: no publication date in its first line; not taken as a nodediff\n",
       "mknlx: wrote NODELIST.NLX from NODELIST.016 of January 16, 2026"},
      true},
+    // Cut short after its first line, it does not say its result; but it
+    // applies to an edition newer than the one on hand: the chain stopped.
+    {"a diff cut short, for an edition not on hand",
+     [](const fs::path& work) {
+       write_file(work / "NODEDIFF.030",
+                  ";A FidoNet Nodelist for Friday, January 23, 2026 -- Day number 023 : "
+                  "12345\r\nD1\r\n");
+     },
+     {"-q"},
+     2,
+     {"mknlx: NODEDIFF.030: fits no edition on hand: it applies to the edition of January 23, "
+      "2026, and the newest on hand is NODELIST.016 of January 16, 2026; the index is compiled "
+      "from that one"},
+     true},
     {"a binary diff",
      [](const fs::path& work) {
        write_file(work / "NODEDIFF.016", std::string("\x00\x01\xFF\r\x80\x1B", 6));

@@ -162,18 +162,24 @@ void note_stalled_diffs(const std::vector<edition_file>& diffs, const edition_he
   const std::string current_first = first_line(source->text);
   const std::string newest = edition_named(source->name, current);
   for (const edition_file& d : diffs) {
-    if (d.used || d.unreadable || !d.result.dated)
+    if (d.used || d.unreadable)
       continue;
-    if (same_date(&d.result, current) && d.result_first != current_first) {
+    if (!d.result.dated) {
+      // A diff that does not say its result (cut short after its first
+      // line, say) still stops the chain when the edition it applies to
+      // is newer than the one on hand: its result is newer still.
+      if (!d.header.dated || !published_after(&d.header, current))
+        continue;
+    } else if (same_date(&d.result, current) && d.result_first != current_first) {
       notes->push_back(d.path + ": makes an edition of " + publication_date(&d.result) +
                        " whose first line differs from that of " + newest +
                        ", the newest on hand; the index is compiled from " + source->name +
                        ": remove the one that is wrong");
       source->warned = true;
       continue;
-    }
-    if (!published_after(&d.result, current))
+    } else if (!published_after(&d.result, current)) {
       continue;
+    }
     std::string needed;
     if (!d.header.dated)
       needed = "the edition whose first line it starts with, and the newest on hand is " + newest;
