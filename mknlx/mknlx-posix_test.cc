@@ -1385,6 +1385,18 @@ const gateway_case GATEWAY_CASES[] = {
       "2026, and the newest on hand is NODELIST.016 of January 16, 2026; the index is compiled "
       "from that one"},
      true},
+    // One cut short for an edition older than the one on hand is an old
+    // diff: nothing to say.
+    {"an old diff cut short",
+     [](const fs::path& work) {
+       write_file(work / "NODEDIFF.002",
+                  ";A FidoNet Nodelist for Friday, January 2, 2026 -- Day number 002 : "
+                  "12345\r\nD1\r\n");
+     },
+     {"-q"},
+     0,
+     {},
+     true},
     {"a binary diff",
      [](const fs::path& work) {
        write_file(work / "NODEDIFF.016", std::string("\x00\x01\xFF\r\x80\x1B", 6));
