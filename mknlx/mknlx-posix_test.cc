@@ -147,7 +147,7 @@ TEST(Mknlx, BadInputsLeaveTheOldIndexAlone) {
     std::string err;
   };
   const std::string no_zone =
-      ": no Zone line compiled; not a nodelist (empty, comments only, binary data, an index, or "
+      ": no Zone line read; not a nodelist (empty, comments only, binary data, an index, or "
       "packed in a way mknlx cannot read) (no index written)\n";
   const failing_run runs[] = {
       {{"good.txt", "missing.txt"},

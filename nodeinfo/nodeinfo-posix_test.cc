@@ -182,7 +182,7 @@ TEST(NodeinfoFifo, AnEmptyFifoHasNoZoneLine) {
     ::close(unblock);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "nodeinfo: FIFO: no Zone line compiled; not a nodelist (empty, comments only, binary "
+            "nodeinfo: FIFO: no Zone line read; not a nodelist (empty, comments only, binary "
             "data, an index, or packed in a way nodeinfo cannot read)\n");
   EXPECT_TRUE(r.out.empty());
 }

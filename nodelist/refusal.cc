@@ -39,7 +39,7 @@ std::string cr_alone_message(std::string_view name, std::string_view program) {
 
 std::string no_zone_line_message(std::string_view name, std::string_view program) {
   return std::string(name) +
-         ": no Zone line compiled; not a nodelist (empty, comments only, binary data, an index, "
+         ": no Zone line read; not a nodelist (empty, comments only, binary data, an index, "
          "or packed in a way " +
          std::string(program) + " cannot read)";
 }
