@@ -63,9 +63,10 @@ bool check_not_an_input(const char* output, const list_source* source, std::stri
 
 bool check_not_an_edition_name(const char* output, const std::vector<const char*>& lists,
                                const char* diff_base, std::string* error) {
+  // The default base name is guarded whatever is compiled: a later run
+  // with no LIST, in this directory, would take the index for an edition.
   std::vector<const char*> named = lists;
-  if (named.empty())
-    named.push_back(DEFAULT_BASE);
+  named.push_back(DEFAULT_BASE);
   for (const char* list : named) {
     // The list's base name: a LIST that names no file, or an edition's.
     const std::string base =

@@ -39,12 +39,11 @@ bool check_index_file(const char* output, bool by_option, std::string* error);
 bool check_not_an_input(const char* output, const list_source* source, std::string* error);
 
 // The index path is no name that a run takes for an edition or a
-// nodediff of a list it compiles (lists: the command line's, DEFAULT_BASE
-// when none): BASE.nnn or BASE.Znn beside a base name or an edition
-// named, and NODEDIFF.nnn or NODEDIFF.Znn beside it (or --diff
-// diff_base's), in any case.  Written there, the index would be taken for
-// an undated edition or nodediff by every later run.  False, with *error
-// set, when it is such a name.
+// nodediff of a list it compiles (lists: the command line's, and always
+// DEFAULT_BASE, which a later run with no LIST takes): BASE.nnn or BASE.Znn beside a base name or
+// an edition named, and NODEDIFF.nnn or NODEDIFF.Znn beside it (or --diff diff_base's), in any
+// case.  Written there, the index would be taken for an undated edition or nodediff by every later
+// run.  False, with *error set, when it is such a name.
 bool check_not_an_edition_name(const char* output, const std::vector<const char*>& lists,
                                const char* diff_base, std::string* error);
 

@@ -59,8 +59,9 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
   }
 
   // Names that a run takes for an edition or a nodediff of a list it
-  // compiles are no index path: beside a base name or an edition named
-  // (NODELIST.002 exists), in any case, and beside --diff's base.
+  // compiles, or of NODELIST here (what a run with no LIST takes), are no
+  // index path: beside a base name or an edition named (NODELIST.002
+  // exists), in any case, and beside --diff's base.
   write_file("NODELIST.002", "");
   struct edition_name_case {
     const char* output;
@@ -78,9 +79,11 @@ TEST(OutputGuards, PathsInputsAndTheHalfRule) {
       {"dir/NODELIST.051", {"dir/NODELIST"}, nullptr, false},
       {"dir/NODEDIFF.051", {"dir/NODELIST"}, nullptr, false},
       {"DIFFS.051", {}, "DIFFS", false},
-      {"dir/NODELIST.051", {}, nullptr, true},        // another directory's list
-      {"NODEDIFF.051", {}, "DIFFS", true},            // the diffs are DIFFS.nnn
-      {"NODELIST.051", {"list.txt"}, nullptr, true},  // no edition compiled
+      {"dir/NODELIST.051", {}, nullptr, true},         // another directory's list
+      {"NODEDIFF.051", {}, "DIFFS", true},             // the diffs are DIFFS.nnn
+      {"NODELIST.051", {"list.txt"}, nullptr, false},  // a later run's default edition
+      {"NODEDIFF.051", {"list.txt"}, nullptr, false},
+      {"LIST.051", {"list.txt"}, nullptr, true},
       {"NODELIST.051", {"list.txt", "NODELIST.002"}, nullptr, false},
       {"NODELIST.NLX", {}, nullptr, true},
       {"NODELIST.0511", {}, nullptr, true},
