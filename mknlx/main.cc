@@ -593,8 +593,17 @@ check_verdict check_lists(const options* opts, const char* output) {
     f.run_error = error;
     sources.clear();
     policy.apply_diffs = false;
-    if (!load_sources(opts->files, &policy, &sources, &notes, &error))
-      return check_verdict{plugin_state::unknown, error, {}};
+    std::string plain_error;
+    if (!load_sources(opts->files, &policy, &sources, &notes, &plain_error)) {
+      // An edition on hand that fails its CRC is a run that fails, not a
+      // check that cannot be made: it is judged on the edition read as
+      // --no-crc reads it.  With no edition at all, UNKNOWN.
+      sources.clear();
+      policy.no_crc = true;
+      std::string unchecked_error;
+      if (opts->no_crc || !load_sources(opts->files, &policy, &sources, &notes, &unchecked_error))
+        return check_verdict{plugin_state::unknown, plain_error, {}};
+    }
   }
   nodelist_index index;
   for (const list_source& source : sources) {

@@ -200,6 +200,20 @@ TEST(MknlxCheck, WhatTheRunWouldRefuseIsCritical) {
   EXPECT_EQ(nagios_reads(tmp, r), figures("OK", 691200, 59400));
   fs::remove(work / "NODEDIFF.016");
 
+  // The newest edition on hand fails its own CRC: the run fails on it.
+  std::string bad = EDITION_016;
+  bad[bad.rfind(",1,") + 1] = '2';
+  write_file(work / "NODELIST.016", bad);
+  const run_result bad_run = mknlx_on(work, 17, {});
+  ASSERT_EQ(bad_run.status, 1);
+  const std::string bad_why = bad_run.err.substr(7, bad_run.err.find(" (no index written)") - 7);
+  const run_result crc = mknlx_on(work, 17, {"--check"});
+  EXPECT_EQ(crc.status, 2);
+  EXPECT_EQ(crc.out, "NODELIST CRITICAL - mknlx fails: " + bad_why +
+                         " | age=86400s;691200;1296000;0 nodes=59401;;;0\n");
+  nagios_reads(tmp, crc);
+  fs::remove(work / "NODELIST.016");
+
   fs::remove(work / "NODELIST.NLX");
   fs::create_directory(work / "NODELIST.NLX");
   const run_result dir = mknlx_on(work, 17, {"--check"});
