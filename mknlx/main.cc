@@ -408,38 +408,15 @@ bool read_whole_file(const char* path, std::size_t most, std::string* text, std:
   return read;
 }
 
-// Metrics take a few lines a list: a larger file is another program's.
-constexpr std::size_t MOST_METRICS_BYTES = std::size_t{1} << 20;
-
 // FILE of --metrics may be replaced: not the index, and new, empty or the
-// metrics of an earlier run (never a list or another program's metrics,
-// named by mistake); *previous gets its text.
+// metrics of an earlier run; *previous gets its text.
 bool check_metrics_path(const char* metrics, const char* output, std::string* previous,
                         std::string* error) {
   if (same_destination(metrics, output)) {
     *error = std::string("--metrics ") + metrics + " is the index";
     return false;
   }
-  switch (kind_of_path(metrics)) {
-    case path_kind::absent:
-      return true;
-    case path_kind::other:
-      *error = std::string("--metrics ") + metrics + " is not a regular file";
-      return false;
-    case path_kind::unknown:
-      *error = std::string("cannot look at ") + metrics + ": " + std::strerror(errno);
-      return false;
-    case path_kind::regular:
-      break;
-  }
-  if (!read_whole_file(metrics, MOST_METRICS_BYTES, previous, error))
-    return false;
-  if (previous->size() <= MOST_METRICS_BYTES && is_run_metrics_text(*previous))
-    return true;
-  *error = std::string("--metrics ") + metrics +
-           " holds something other than the metrics mknlx writes; it replaces only its own file "
-           "or an empty one";
-  return false;
+  return read_replaceable_metrics(metrics, is_run_metrics_text, PROGRAM_NAME, previous, error);
 }
 
 // Writes the run's metrics once its status is known; a write that fails

@@ -1,8 +1,12 @@
 #include "monitor/textfile.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 
 #include "host/atomic_file.h"
+#include "host/file_identity.h"
 #include "host/utf8.h"
 
 std::string escaped_label_value(std::string_view value) {
@@ -74,4 +78,43 @@ bool write_metrics_file(const char* path, std::string_view text, std::string* er
   // The figures are made again at the next run: the system's cache is
   // durable enough, and a run is not held up by a flush to the disk.
   return write_file_atomically(path, {text}, durability::in_cache, error);
+}
+
+bool read_replaceable_metrics(const char* path, bool (*own)(std::string_view text),
+                              std::string_view program, std::string* text, std::string* error) {
+  text->clear();
+  switch (kind_of_path(path)) {
+    case path_kind::absent:
+      return true;
+    case path_kind::other:
+      *error = std::string("--metrics ") + path + " is not a regular file";
+      return false;
+    case path_kind::unknown:
+      *error = std::string("cannot look at ") + path + ": " + std::strerror(errno);
+      return false;
+    case path_kind::regular:
+      break;
+  }
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  std::size_t got = 0;
+  while (text->size() <= MOST_METRICS_BYTES &&
+         (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text->append(buffer, got);
+  const bool read = std::ferror(file) == 0;
+  const int read_errno = errno;
+  std::fclose(file);
+  if (!read) {
+    *error = std::string("cannot read ") + path + ": " + std::strerror(read_errno);
+    return false;
+  }
+  if (text->size() <= MOST_METRICS_BYTES && own(*text))
+    return true;
+  *error = std::string("--metrics ") + path + " holds something other than the metrics " +
+           std::string(program) + " writes; it replaces only its own file or an empty one";
+  return false;
 }

@@ -4,6 +4,7 @@
 #ifndef MONITOR_TEXTFILE_H
 #define MONITOR_TEXTFILE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,5 +40,20 @@ void add_metric_sample(std::string* text, std::string_view name,
 // never part of a file.  False, with *error set ("cannot write PATH:
 // reason") and the old file as it was, when it could not be written.
 bool write_metrics_file(const char* path, std::string_view text, std::string* error);
+
+// Metrics take a few lines: a larger file is another program's.
+constexpr std::size_t MOST_METRICS_BYTES = std::size_t{1} << 20;
+
+// Whether the file at path may be replaced by program's metrics, since the
+// rename would lose anything else named by mistake (a list, a log, another
+// program's metrics) and a device or FIFO is no file to replace: it is new,
+// or a regular file that is empty or that own() takes for program's own
+// metrics.  *text gets its text (empty when new), read to
+// MOST_METRICS_BYTES.  False, with *error set ("--metrics PATH is not a
+// regular file", "... holds something other than the metrics PROGRAM
+// writes; it replaces only its own file or an empty one", "cannot look at
+// PATH: reason", "cannot read PATH: reason"), when it may not.
+bool read_replaceable_metrics(const char* path, bool (*own)(std::string_view text),
+                              std::string_view program, std::string* text, std::string* error);
 
 #endif

@@ -373,7 +373,7 @@ TEST(VeskListing, MetricsThroughALinkReplaceOnlyVesksOwnFile) {
   EXPECT_EQ(read_file(precious), "the operator's notes\n");
 
   const run_result fifo = vesk(spool, {"--metrics", out.file("fifo.prom"), "in"});
-  EXPECT_EQ(fifo.err, "vesk: cannot write " + out.file("fifo.prom") + ": not a regular file\n");
+  EXPECT_EQ(fifo.err, "vesk: --metrics " + out.file("fifo.prom") + " is not a regular file\n");
   EXPECT_EQ(fifo.status, 1);
   EXPECT_EQ(std::filesystem::status(out.file("fifo.prom")).type(),
             std::filesystem::file_type::fifo);

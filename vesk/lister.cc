@@ -559,49 +559,6 @@ void summarise_jobs() {
   put_line(show_json ? summary_json_line(summary) : summary_text_line(summary), rows_to_terminal);
 }
 
-namespace {
-
-// FILE of --metrics may be replaced when it is new, empty or the metrics
-// of an earlier run: the rename would lose anything else named by mistake
-// (a list, a log, another program's metrics), and a device or a FIFO is
-// no file to replace.  Its first bytes tell.
-bool may_replace_metrics_file(const char* path, std::string* error) {
-  switch (kind_of_path(path)) {
-    case path_kind::absent:
-      return true;
-    case path_kind::other:
-      *error = std::string("cannot write ") + path + ": not a regular file";
-      return false;
-    case path_kind::unknown:
-      *error = std::string("cannot look at ") + path + ": " + std::strerror(errno);
-      return false;
-    case path_kind::regular:
-      break;
-  }
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-    return false;
-  }
-  char start[64];
-  const std::size_t got = std::fread(start, 1, sizeof start, file);
-  const bool read = std::ferror(file) == 0;
-  const int read_errno = errno;
-  std::fclose(file);
-  if (!read) {
-    *error = std::string("cannot read ") + path + ": " + std::strerror(read_errno);
-    return false;
-  }
-  if (is_spool_metrics_text(std::string_view(start, got)))
-    return true;
-  *error = std::string("cannot write ") + path +
-           ": it holds something other than the metrics vesk writes, and vesk replaces only "
-           "its own file or an empty one";
-  return false;
-}
-
-}  // namespace
-
 int monitor_spool(bool direction_given, const char* spool_failure) {
   direction_summary directions[2];
   std::size_t count = 0;
@@ -637,9 +594,11 @@ int monitor_spool(bool direction_given, const char* spool_failure) {
     return EXIT_FAILED;
   }
   std::string error;
+  std::string previous;
   if (some_job_unreadable)
     error = std::string(metrics_path) + " not written: a job file could not be read";
-  else if (may_replace_metrics_file(metrics_path, &error) &&
+  else if (read_replaceable_metrics(metrics_path, is_spool_metrics_text, VESK_NAME, &previous,
+                                    &error) &&
            write_metrics_file(metrics_path, spool_metrics_text(figures), &error))
     return EXIT_LISTED;
   std::fprintf(stderr, "%s: ", VESK_NAME);

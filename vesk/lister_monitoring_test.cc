@@ -280,7 +280,7 @@ TEST(VeskMetrics, WritesTheFiguresOfEachDirectionAsOneFile) {
   std::filesystem::create_directory(out.file("dir.prom"));
   for (const std::string& bad : {out.file("dir.prom"), out.file("none/vesk.prom")}) {
     const run_result failed = vesk(spool.dir, {"--metrics", bad});
-    EXPECT_TRUE(failed.err.starts_with("vesk: cannot ")) << failed.err;
+    EXPECT_TRUE(failed.err.starts_with("vesk: ")) << failed.err;
     EXPECT_NE(failed.err.find(bad.substr(bad.rfind('/') + 1)), std::string::npos) << failed.err;
     EXPECT_EQ(failed.status, 1);
   }
@@ -310,9 +310,9 @@ TEST(VeskMetrics, ReplacesOnlyItsOwnFileOrAnEmptyOne) {
         "# HELP gateway_spool", "x"}) {
     write_file(path, kept);
     const run_result r = vesk(spool.dir, {"--metrics", path});
-    EXPECT_EQ(r.err, with_line_ends("vesk: cannot write " + path +
-                                    ": it holds something other than the metrics vesk writes, "
-                                    "and vesk replaces only its own file or an empty one\n"));
+    EXPECT_EQ(r.err, with_line_ends("vesk: --metrics " + path +
+                                    " holds something other than the metrics vesk writes; it "
+                                    "replaces only its own file or an empty one\n"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(read_file(path), std::string(kept));
   }
